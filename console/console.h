@@ -1,0 +1,146 @@
+// Console and system services: the only layer that meets the operating system.
+//
+// Escape sequences the system emits (all reach the terminal byte for byte):
+//   ESC [ rr ; cc H    cursor to row rr, column cc; two digits each, base point added
+//   ESC [ nn m         attribute nn as two digits: 00 reset, 07 reverse,
+//                      30-37 foreground, 40-47 background colour
+//   ESC [ 7 m          reverse video on  (inside the fixed help texts)
+//   ESC [ 0 m          attributes off    (inside the fixed help texts)
+//   BEL (0x07)         the hourly chime
+//   BS ' ' BS          erase one column of the option input
+//   CR LF              every line end of formatted output
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+
+struct DateRecord {
+    uint16_t year;     // full year, such as 1980
+    uint16_t month;    // 1 to 12
+    uint16_t day;      // 1 to 31
+    uint16_t weekday;  // 0 = Sunday to 6 = Saturday
+};
+
+struct TimeRecord {
+    uint8_t hours;       // 0 to 23
+    uint8_t minutes;     // 0 to 59
+    uint8_t seconds;     // 0 to 59
+    uint8_t hundredths;  // 0 to 99
+};
+
+// ---- process-wide values shared by every subsystem ----
+
+constexpr int LINE_BUFFER_SIZE = 256;
+extern char* line_buffer;     // allocated first at start-up, never freed
+extern int16_t verbose_flag;  // 1 when the command tail holds " /V "
+extern int16_t base_column;   // screen origin moved by the B= setting
+extern int16_t base_row;
+
+// ---- screen output (output.cpp) ----
+// Every byte goes into one process-wide buffer in program order; the buffer
+// reaches standard output when full, before any wait and at the end.
+
+void put_char(int c);                      // the low byte of c
+void put_str(const char* s);               // bytes up to the NUL, untranslated
+const char* put_line(const char* s);       // s, then CR LF; returns s
+void put_crlf();
+void put_repeat(int count, int c);         // c count times; nothing for count <= 0
+// Decimal digits of value right-aligned into field[0..width-1]; positions left
+// of the highest digit written keep their bytes; a value of 0 writes nothing.
+char* store_digits(uint16_t value, char* field, int width);
+char* color_seq(int code);                 // shared buffer: ESC [ nn m
+char* locate_seq(int column, int row);     // shared buffer: ESC [ rr ; cc H
+// Formatted output on standard output, a text stream: every "\n" goes out as CR LF.
+void print_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void flush_output();
+
+// ---- formatted text (format.cpp) ----
+// The printf subset the system uses: %s %c %d %x with '-' and '0' flags, width
+// and precision (bytes, so a precision can cut a two-byte character). A null
+// %s prints "(NULL)". Writes at most capacity - 1 bytes and a NUL (capacity > 0);
+// returns the full length the text would have.
+int format_text_v(char* out, size_t capacity, const char* format, va_list args);
+int format_text(char* out, size_t capacity, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+// The same into newly allocated memory (never freed by the caller's contract);
+// null when memory is exhausted.
+char* format_new_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ---- keyboard (keyboard.cpp) ----
+int read_key();                 // next input byte 0..255; flushes output and waits
+int poll_key();                 // -1 when no byte is waiting, else the byte 0..255
+// Flushes output and sleeps until a byte arrives or the wall clock reaches the
+// next whole second; the byte, if any, is kept for the next poll_key.
+void wait_key_or_next_second();
+
+// ---- clock and date (clock_service.cpp) ----
+void read_time(TimeRecord* record);
+char* time_string(char* buffer);   // "hh:mm:ss.cc" into buffer[0..10], no terminator
+void read_date(DateRecord* record);
+
+// ---- files and the command line (files.cpp) ----
+constexpr int FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr int DOS_FILE_NOT_FOUND = 2;
+constexpr int DOS_PATH_NOT_FOUND = 3;
+constexpr int DOS_NO_MORE_FILES = 18;
+// 0 when an entry matches; otherwise 2 (no such file), 3 (no such directory)
+// or 18 (a wildcard pattern that matches nothing). Mask 0 matches regular files
+// only; FILE_ATTRIBUTE_DIRECTORY also matches directories.
+int find_file(const char* name, int attributes);
+constexpr int COMMAND_TAIL_SIZE = 128;
+constexpr int COMMAND_TAIL_TEXT_MAX = 126;
+// The 128-byte command-tail area as DOS hands it over: length byte, each word
+// after the program name preceded by one blank (at most 126 bytes), CR, zeros.
+unsigned char* copy_command_tail(unsigned char* buffer);
+
+// ---- text files (text_file.cpp) ----
+struct TextFile;
+TextFile* open_text_file(const char* name);   // null when it cannot be opened
+// At most bound - 1 bytes up to and including the first "\n", then a NUL; CR
+// bytes are dropped, 0x1A ends the file. Null at the end when nothing was read.
+char* read_text_line(char* buffer, int bound, TextFile* file);
+void close_text_file(TextFile* file);
+// Replaces the file at path with text, every "\n" written as CR LF. The text
+// goes to a temporary file in the same directory that is renamed over path,
+// so a reader sees the old file or the new one whole. 0, or the errno value.
+int replace_text_file(const char* path, const char* text);
+
+// ---- text helpers (text.cpp) ----
+int compare_text(const char* a, const char* b);
+int compare_text_n(const char* a, const char* b, int n);
+int upper_byte(int c);
+char* cut_at_newline(char* s);
+int digit_value(const char* p);
+char* find_byte(char* s, int c);
+char* store_byte(char* p, int c);
+// Standard decimal conversion: blanks and tabs skipped, one optional sign, then
+// digits up to the first other byte; 16-bit result that wraps; 0 without digits.
+int16_t decimal_value(const char* s);
+
+// ---- the end of the program (output.cpp) ----
+[[noreturn]] void end_program(int code);   // flushes output, restores the terminal
+// A failure that must not pass for success: flushes the screen, resets the
+// colour, prints "ruxmenu: <what> <path>: <reason>" on standard error, ends.
+[[noreturn]] void fail_program(const char* what, const char* path, int error_number);
+
+constexpr int EXIT_LAUNCH_WRITTEN = 0;
+constexpr int EXIT_BREAK = 1;
+constexpr int EXIT_LAUNCH_FAILED = 2;
+
+// ---- the platform (platform.cpp; unit tests link a fake of this one file) ----
+// Records the argument vector, puts a terminal on standard input into raw mode
+// and installs the handlers that restore it on every way out.
+void platform_start(int argc, char** argv);
+char** platform_arguments(int* count);
+// Writes all n bytes to standard output, retrying short writes and EINTR; a
+// terminal that has gone ends the program like the break key.
+void platform_write(const char* bytes, size_t count);
+// Next input byte 0..255, or -1 when none arrived within timeout_ms (a negative
+// timeout waits for ever). End of input or a hang-up ends the program (code 1).
+int platform_read_byte(int timeout_ms);
+// Local date and time, and the milliseconds of the current second.
+void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds);
+int platform_probe(const char* name, int attributes);   // find_file's answer
+void platform_error(const char* text);                  // one line on standard error
+[[noreturn]] void platform_exit(int code);               // terminal restored first

@@ -1,0 +1,36 @@
+// Keyboard: bytes exactly as standard input delivers them, one key per byte.
+#include "console/console.h"
+
+namespace {
+int held_byte = -1;   // a byte that arrived while the main loop slept
+}
+
+int read_key() {
+    if (held_byte >= 0) {
+        int byte = held_byte;
+        held_byte = -1;
+        return byte;
+    }
+    flush_output();
+    return platform_read_byte(-1);
+}
+
+int poll_key() {
+    if (held_byte >= 0) {
+        int byte = held_byte;
+        held_byte = -1;
+        return byte;
+    }
+    return platform_read_byte(0);
+}
+
+void wait_key_or_next_second() {
+    if (held_byte >= 0) return;
+    flush_output();
+    DateRecord date;
+    TimeRecord time;
+    int milliseconds = 0;
+    platform_clock(&date, &time, &milliseconds);
+    // One millisecond past the boundary, so the wake-up finds the new second.
+    held_byte = platform_read_byte(1000 - milliseconds + 1);
+}

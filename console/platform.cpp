@@ -1,0 +1,239 @@
+// The platform under the console: termios, poll, the clock, stat and glob,
+// signals. Nothing above console/ touches the operating system.
+#include <fcntl.h>
+#include <glob.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+
+#include "console/console.h"
+
+namespace {
+
+int argument_count = 0;
+char** argument_vector = nullptr;
+
+struct termios original_mode;
+struct termios raw_mode;
+volatile sig_atomic_t raw_mode_on = 0;   // the terminal is ours to give back
+
+unsigned char input_bytes[256];
+size_t input_next = 0;
+size_t input_end = 0;
+
+void restore_terminal(int when) {
+    if (raw_mode_on) {
+        raw_mode_on = 0;
+        tcsetattr(STDIN_FILENO, when, &original_mode);
+    }
+}
+
+void enter_raw_mode() {
+    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_mode) == 0) raw_mode_on = 1;
+}
+
+// The break key: the process ends at once with code 1, output left as it is.
+void on_break(int) {
+    restore_terminal(TCSANOW);
+    _exit(EXIT_BREAK);
+}
+
+// Termination and fatal signals: give the terminal back, then die of the
+// same signal so the parent sees what happened.
+void on_fatal(int signal_number) {
+    restore_terminal(TCSANOW);
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+void on_suspend(int) {
+    int saved = errno;
+    bool was_raw = raw_mode_on;
+    restore_terminal(TCSANOW);
+    signal(SIGTSTP, SIG_DFL);
+    raise(SIGTSTP);   // stops here until SIGCONT
+    struct sigaction action{};
+    action.sa_handler = on_suspend;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &action, nullptr);
+    if (was_raw && tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode) == 0) raw_mode_on = 1;
+    errno = saved;
+}
+
+// Stopped from outside and continued: the shell may have changed the mode.
+void on_continue(int) {
+    if (raw_mode_on) tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode);
+}
+
+void install(int signal_number, void (*handler)(int)) {
+    struct sigaction action{};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal_number, &action, nullptr);
+}
+
+void make_raw_mode() {
+    raw_mode = original_mode;
+    raw_mode.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw_mode.c_oflag &= ~OPOST;                        // bytes reach the screen as written
+    raw_mode.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);   // ISIG stays: ^C breaks
+    raw_mode.c_cflag &= ~(CSIZE | PARENB);
+    raw_mode.c_cflag |= CS8;
+    raw_mode.c_cc[VMIN] = 1;
+    raw_mode.c_cc[VTIME] = 0;
+}
+
+// Standard input or output has gone away: leave as the break key does.
+[[noreturn]] void input_gone() {
+    flush_output();
+    platform_exit(EXIT_BREAK);
+}
+
+[[noreturn]] void output_gone() {
+    restore_terminal(TCSANOW);
+    _exit(EXIT_BREAK);
+}
+
+bool has_wildcard(const char* name) { return strpbrk(name, "*?[") != nullptr; }
+
+bool entry_matches(const char* name, int attributes) {
+    struct stat status;
+    if (stat(name, &status) != 0) return false;
+    if (S_ISREG(status.st_mode)) return true;
+    return S_ISDIR(status.st_mode) && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// Whether the directory part of name exists; "no such directory" is code 3.
+bool directory_exists(const char* name) {
+    const char* slash = strrchr(name, '/');
+    if (slash == nullptr) return true;
+    size_t length = slash == name ? 1 : static_cast<size_t>(slash - name);
+    char* directory = strndup(name, length);
+    if (directory == nullptr) return true;
+    struct stat status;
+    bool exists = stat(directory, &status) == 0 && S_ISDIR(status.st_mode);
+    free(directory);
+    return exists;
+}
+
+int probe_pattern(const char* name, int attributes) {
+    glob_t found;
+    int result = glob(name, GLOB_NOSORT, nullptr, &found);
+    bool matched = false;
+    if (result == 0)
+        for (size_t i = 0; i < found.gl_pathc && !matched; i++)
+            matched = entry_matches(found.gl_pathv[i], attributes);
+    globfree(&found);
+    if (matched) return 0;
+    return directory_exists(name) ? DOS_NO_MORE_FILES : DOS_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+void platform_start(int argc, char** argv) {
+    argument_count = argc;
+    argument_vector = argv;
+    signal(SIGPIPE, SIG_IGN);   // a closed output shows as EPIPE instead
+    install(SIGINT, on_break);
+    for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        install(s, on_fatal);
+    if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &original_mode) == 0) {
+        make_raw_mode();
+        install(SIGTSTP, on_suspend);
+        install(SIGCONT, on_continue);
+        enter_raw_mode();
+    }
+}
+
+char** platform_arguments(int* count) {
+    *count = argument_count;
+    return argument_vector;
+}
+
+void platform_write(const char* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t written = write(STDOUT_FILENO, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                struct pollfd out{STDOUT_FILENO, POLLOUT, 0};
+                poll(&out, 1, -1);
+                continue;
+            }
+            output_gone();
+        }
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+}
+
+int platform_read_byte(int timeout_ms) {
+    while (input_next == input_end) {
+        struct pollfd in{STDIN_FILENO, POLLIN, 0};
+        int ready = poll(&in, 1, timeout_ms);
+        if (ready < 0 && errno != EINTR) input_gone();
+        if (ready <= 0) {
+            if (timeout_ms < 0) continue;
+            return -1;
+        }
+        if ((in.revents & POLLIN) == 0) input_gone();   // POLLHUP, POLLERR, POLLNVAL
+        ssize_t got = read(STDIN_FILENO, input_bytes, sizeof input_bytes);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) input_gone();
+        input_next = 0;
+        input_end = static_cast<size_t>(got);
+    }
+    return input_bytes[input_next++];
+}
+
+void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    struct tm local;
+    localtime_r(&now.tv_sec, &local);
+    date->year = static_cast<uint16_t>(local.tm_year + 1900);
+    date->month = static_cast<uint16_t>(local.tm_mon + 1);
+    date->day = static_cast<uint16_t>(local.tm_mday);
+    date->weekday = static_cast<uint16_t>(local.tm_wday);
+    time->hours = static_cast<uint8_t>(local.tm_hour);
+    time->minutes = static_cast<uint8_t>(local.tm_min);
+    time->seconds = static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
+    time->hundredths = static_cast<uint8_t>(now.tv_nsec / 10000000);
+    *milliseconds = static_cast<int>(now.tv_nsec / 1000000);
+}
+
+int platform_probe(const char* name, int attributes) {
+    if (has_wildcard(name)) return probe_pattern(name, attributes);
+    struct stat status;
+    if (stat(name, &status) == 0)
+        return entry_matches(name, attributes) ? 0 : DOS_FILE_NOT_FOUND;
+    if (errno == ENOTDIR || errno == ENAMETOOLONG || !directory_exists(name))
+        return DOS_PATH_NOT_FOUND;
+    return DOS_FILE_NOT_FOUND;
+}
+
+void platform_error(const char* text) {
+    size_t length = strlen(text);
+    while (length > 0) {
+        ssize_t written = write(STDERR_FILENO, text, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+    if (write(STDERR_FILENO, "\n", 1) < 0) return;
+}
+
+void platform_exit(int code) {
+    restore_terminal(TCSADRAIN);
+    exit(code);
+}

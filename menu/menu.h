@@ -1,0 +1,46 @@
+// Menu definition: the menu slot table and its companions, the menu file
+// reader and the diagnostic listing of the "?" key.
+#pragma once
+
+#include <cstdint>
+
+struct MenuSlot {
+    uint16_t flags;
+    const char* label;          // Shift-JIS text shown in the menu panel
+    const char* option_prompt;  // null: the default prompt of the option input
+    int16_t pad_left;           // blanks before the label
+    int16_t pad_right;          // blanks after it; pad_left + label + pad_right = field width
+};
+
+constexpr uint16_t SLOT_DEFINED = 2;   // the slot is an entry
+constexpr uint16_t SLOT_OPTION = 4;    // choosing it asks for option text
+constexpr uint16_t SLOT_ROW24 = 16;    // choosing it puts the exit row on 24
+
+constexpr int MENU_SLOT_COUNT = 40;    // 0-35 the keys 0-9 and A-Z, 36-39 fixed
+constexpr int KEY_SLOT_COUNT = 36;
+constexpr int WIDE_FIELD = 69;         // slots 0-9
+constexpr int NARROW_FIELD = 23;       // slots 10-39
+constexpr int NO_SLOT = 555;
+constexpr int NO_KEY = 466;
+
+extern MenuSlot menu_slots[MENU_SLOT_COUNT];
+extern const char* menu_title;
+extern char key_map[KEY_SLOT_COUNT + 1];  // ' ' no label, the key: defined, '#': repeated
+extern int16_t sleep_minutes;             // 0: no screen-saver launch
+extern uint16_t initial_page;             // 0 keys 0-9, 1 keys A-Z
+extern uint16_t exit_row;                 // 1 until an entry is chosen
+extern const char* opened_menu_file_name; // null until a menu file was opened
+extern char* launch_file_path;            // G= setting, else "_T.BAT"
+
+int key_to_index(int key);      // '0'-'9' 0-9, 'A'-'Z' 10-35, else NO_SLOT
+int index_to_key(int index);    // 0-35 the key, else NO_KEY
+const char* get_menu_title();
+uint16_t get_exit_row();
+
+// Reads the menu file once at start-up: 0 at its end, -1 when it cannot be opened.
+int read_menu_file(const char* name);
+void apply_slot_line(const char* text, int slot);
+void store_option_prompt(const char* text, int slot);
+
+// The first screen of the "?" key, written from where the cursor stands.
+void show_diagnostic_listing();

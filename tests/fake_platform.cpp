@@ -1,0 +1,180 @@
+// The fake platform: a scripted keyboard and clock, captured output.
+#include "fake_platform.h"
+
+#include <sys/stat.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <utility>
+
+#include "console/console.h"
+#include "startup/startup.h"
+
+namespace {
+
+long long clock_origin_s = 0;   // epoch seconds of the fake clock's start
+long long now_ms = 0;
+long long idle_limit_ms = 3600LL * 1000;
+std::deque<std::pair<long long, int>> script;   // (arrival ms, byte), in order
+std::string captured;
+int write_calls = 0;
+int wait_calls = 0;
+int arguments_count = 0;
+char** arguments = nullptr;
+std::jmp_buf* exit_target = nullptr;
+int exit_code = 0;
+bool clock_set = false;
+
+void default_clock() {
+    if (!clock_set) fake_set_clock(2026, 12, 20, 10, 0, 0);
+}
+
+}  // namespace
+
+void fake_set_clock(int year, int month, int day, int hour, int minute, int second,
+                    int millisecond) {
+    struct tm t{};
+    t.tm_year = year - 1900;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    clock_origin_s = timegm(&t);
+    now_ms = millisecond;
+    clock_set = true;
+}
+
+long long fake_now_ms() { return now_ms; }
+
+void fake_keys(const std::string& bytes) {
+    for (unsigned char c : bytes) script.emplace_back(now_ms, c);
+}
+
+void fake_key_at(long long at_ms, int byte) { script.emplace_back(at_ms, byte & 0xFF); }
+
+void fake_set_idle_limit(long long ms) { idle_limit_ms = ms; }
+
+std::string fake_output() {
+    flush_output();
+    return captured;
+}
+
+void fake_clear_output() {
+    flush_output();
+    captured.clear();
+}
+
+int fake_write_calls() { return write_calls; }
+int fake_wait_calls() { return wait_calls; }
+
+int fake_run(void (*body)()) {
+    std::jmp_buf target;
+    std::jmp_buf* outer = exit_target;
+    exit_target = &target;
+    int result = -1;
+    if (setjmp(target) == 0) body();
+    else result = exit_code;
+    exit_target = outer;
+    return result;
+}
+
+namespace {
+std::vector<std::string> entry_arguments;
+void run_entry() {
+    static std::vector<char*> pointers;
+    pointers.clear();
+    for (auto& a : entry_arguments) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    platform_start(static_cast<int>(entry_arguments.size()), pointers.data());
+    program_entry(static_cast<int>(entry_arguments.size()), pointers.data());
+}
+}  // namespace
+
+int fake_run_entry(const std::vector<std::string>& args) {
+    entry_arguments = args;
+    return fake_run(run_entry);
+}
+
+// ---- the platform operations ----
+
+void platform_start(int argc, char** argv) {
+    arguments_count = argc;
+    arguments = argv;
+}
+
+char** platform_arguments(int* count) {
+    *count = arguments_count;
+    return arguments;
+}
+
+void platform_write(const char* bytes, size_t count) {
+    write_calls++;
+    captured.append(bytes, count);
+}
+
+int platform_read_byte(int timeout_ms) {
+    default_clock();
+    if (!script.empty() && script.front().first <= now_ms) {
+        int byte = script.front().second;
+        script.pop_front();
+        return byte;
+    }
+    if (timeout_ms == 0) return -1;
+    wait_calls++;
+    long long deadline = timeout_ms < 0 ? -1 : now_ms + timeout_ms;
+    if (!script.empty() && (deadline < 0 || script.front().first <= deadline)) {
+        now_ms = script.front().first;
+        int byte = script.front().second;
+        script.pop_front();
+        return byte;
+    }
+    if (deadline < 0) platform_exit(EXIT_BREAK);   // input ended
+    static long long idle_since = -1;
+    now_ms = deadline;
+    if (script.empty()) {
+        if (idle_since < 0) idle_since = now_ms;
+        if (now_ms - idle_since > idle_limit_ms) platform_exit(EXIT_BREAK);
+    }
+    return -1;
+}
+
+void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds) {
+    default_clock();
+    time_t seconds = static_cast<time_t>(clock_origin_s + now_ms / 1000);
+    struct tm t;
+    gmtime_r(&seconds, &t);
+    date->year = static_cast<uint16_t>(t.tm_year + 1900);
+    date->month = static_cast<uint16_t>(t.tm_mon + 1);
+    date->day = static_cast<uint16_t>(t.tm_mday);
+    date->weekday = static_cast<uint16_t>(t.tm_wday);
+    time->hours = static_cast<uint8_t>(t.tm_hour);
+    time->minutes = static_cast<uint8_t>(t.tm_min);
+    time->seconds = static_cast<uint8_t>(t.tm_sec);
+    time->hundredths = static_cast<uint8_t>(now_ms % 1000 / 10);
+    *milliseconds = static_cast<int>(now_ms % 1000);
+}
+
+// Real files in the test's temporary directory; regular files, and
+// directories when asked for.
+int platform_probe(const char* name, int attributes) {
+    struct stat status;
+    if (stat(name, &status) != 0) return DOS_FILE_NOT_FOUND;
+    if (S_ISREG(status.st_mode)) return 0;
+    if (S_ISDIR(status.st_mode) && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
+    return DOS_FILE_NOT_FOUND;
+}
+
+std::string fake_error_text;
+void platform_error(const char* text) {
+    fake_error_text += text;
+    fake_error_text += '\n';
+}
+
+void platform_exit(int code) {
+    exit_code = code;
+    if (exit_target != nullptr) std::longjmp(*exit_target, 1);
+    std::abort();
+}
