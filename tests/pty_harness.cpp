@@ -8,6 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <termios.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -142,4 +145,108 @@ void remove_tree(const std::string& path) {
     if (path.rfind("/tmp/ruxmenu-", 0) != 0) return;
     std::string command = "rm -rf '" + path + "'";
     if (system(command.c_str()) != 0) return;
+}
+
+PipedRun run_piped(const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environment, const std::string& dir,
+                   const std::string& input, int timeout_ms) {
+    PipedRun result;
+    int in[2], out[2], err[2];
+    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        std::vector<char*> argv;
+        for (auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<std::string> env = environment;
+        env.push_back("PATH=/usr/bin:/bin");
+        std::vector<char*> envp;
+        for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    signal(SIGPIPE, SIG_IGN);
+    fcntl(in[1], F_SETFL, O_NONBLOCK);
+    size_t sent = 0;
+    if (input.empty()) {
+        close(in[1]);
+        in[1] = -1;
+    }
+    long long deadline = now_ms() + timeout_ms;
+    bool out_open = true, err_open = true;
+    while (out_open || err_open || in[1] >= 0) {
+        struct pollfd fds[3] = {{out_open ? out[0] : -1, POLLIN, 0},
+                                {err_open ? err[0] : -1, POLLIN, 0},
+                                {in[1], POLLOUT, 0}};
+        long long left = deadline - now_ms();
+        if (left <= 0) break;
+        poll(fds, 3, static_cast<int>(left > 100 ? 100 : left));
+        char buffer[65536];
+        if (fds[0].revents) {
+            ssize_t n = read(out[0], buffer, sizeof buffer);
+            if (n > 0) result.output.append(buffer, n);
+            else out_open = false;
+        }
+        if (fds[1].revents) {
+            ssize_t n = read(err[0], buffer, sizeof buffer);
+            if (n > 0) result.errors.append(buffer, n);
+            else err_open = false;
+        }
+        if (in[1] >= 0 && fds[2].revents) {
+            ssize_t n = write(in[1], input.data() + sent, input.size() - sent);
+            if (n > 0) sent += static_cast<size_t>(n);
+            if (n < 0 || sent == input.size()) {
+                close(in[1]);
+                in[1] = -1;
+            }
+        }
+    }
+    if (in[1] >= 0) close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+        long long left = deadline - now_ms();
+        while (left > 0 && waitpid(pid, &status, WNOHANG) == 0) {
+            usleep(5000);
+            left = deadline - now_ms();
+        }
+        if (left <= 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return result;
+        }
+    }
+    if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) result.code = 128 + WTERMSIG(status);
+    return result;
+}
+
+std::string terminal_mode(int master) {
+    struct termios mode;
+    if (tcgetattr(master, &mode) != 0) return "unreadable";
+    char text[256];
+    snprintf(text, sizeof text, "%x:%x:%x:%x", mode.c_iflag, mode.c_oflag, mode.c_cflag,
+             mode.c_lflag);
+    std::string result = text;
+    for (int i = 0; i < NCCS; i++) result += ":" + std::to_string(mode.c_cc[i]);
+    return result;
+}
+
+std::string fresh_terminal_mode() {
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "none";
+    std::string mode = terminal_mode(master);
+    close(slave);
+    close(master);
+    return mode;
 }

@@ -32,3 +32,19 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 std::string make_temporary_directory();
 void remove_tree(const std::string& path);
+
+struct PipedRun {
+    int code = -1;        // exit code, or 128 + signal, or -1 after a timeout
+    std::string output;   // standard output
+    std::string errors;   // standard error
+};
+// Runs the program with input as its whole standard input (a pipe) and
+// standard output and error captured.
+PipedRun run_piped(const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& environment, const std::string& dir,
+                   const std::string& input, int timeout_ms = 20000);
+
+// The terminal's mode as text, comparable the way `stty -g` output is.
+std::string terminal_mode(int master);
+// The mode of a newly made pseudo-terminal, before any program changed it.
+std::string fresh_terminal_mode();

@@ -1,0 +1,153 @@
+// The calendar screen, its day listing, today's small grid and the calendar help.
+#include <cstring>
+
+#include "calendar/calendar.h"
+
+int16_t cursor_year = 0;
+int16_t cursor_month = 0;
+int16_t cursor_day = 0;
+
+namespace {
+
+constexpr int LIST_FIRST_ROW = 15;
+constexpr int LIST_COLUMN = 2;
+
+void draw_calendar_box() {
+    put_str(color_seq(7));   // reverse video frame
+    put_str(locate_seq(2, 3));
+    put_repeat(3, ' ');
+    put_str("Calender system");
+    put_repeat(16, ' ');
+    for (int row = 4; row <= 11; ++row) {
+        put_str(locate_seq(2, row));
+        put_repeat(2, ' ');
+        put_str(color_seq(0));
+        put_repeat(30, ' ');
+        put_str(color_seq(7));
+        put_repeat(2, ' ');
+    }
+    put_str(locate_seq(2, 12));
+    put_repeat(34, ' ');
+    put_str(color_seq(0));
+}
+
+// Applies a movement key to the cursor; false for any other key.
+bool move_cursor(int key) {
+    switch (key) {
+        case '8': cursor_day -= 7; return true;
+        case '2': cursor_day += 7; return true;
+        case '4': cursor_day -= 1; return true;
+        case '6': cursor_day += 1; return true;
+        case '-': cursor_month -= 1; return true;
+        case '+': cursor_month += 1; return true;
+        default: return false;
+    }
+}
+
+bool cursor_is_valid() {
+    return cursor_month >= 1 && cursor_month <= 12 && cursor_day >= 1 &&
+           cursor_day <= days_in_month(cursor_year, cursor_month);
+}
+
+// Carries days over month ends and months over year ends; a day beyond the end
+// of a shorter month runs on into the next one.
+void normalise_cursor() {
+    while (!cursor_is_valid()) {
+        if (cursor_day < 1) {
+            cursor_month -= 1;
+            cursor_day += days_in_month(cursor_year, cursor_month);
+        }
+        int length = days_in_month(cursor_year, cursor_month);
+        if (cursor_day > length) {
+            cursor_day -= length;
+            cursor_month += 1;
+        }
+        if (cursor_month < 1) {
+            cursor_month += 12;
+            cursor_year -= 1;
+        }
+        if (cursor_month > 12) {
+            cursor_month -= 12;
+            cursor_year += 1;
+        }
+    }
+}
+
+// The entry text of an accepted schedule line; a line of 11 bytes has none, and
+// the stale bytes behind its NUL are not text.
+const char* schedule_text() {
+    return strlen(line_buffer) >= 12 ? line_buffer + 12 : "";
+}
+
+int list_schedule_lines(int month, int day, int row) {
+    if (schedule_file_name == nullptr) return row;
+    TextFile* file = open_text_file(schedule_file_name);
+    if (file == nullptr) return row;   // removed since start-up: nothing to list
+    int wanted = (month - 1) * 31 + (day - 1);
+    for (int index; (index = next_schedule_entry(file)) >= 0;) {
+        if (index != wanted) continue;
+        put_str(locate_seq(LIST_COLUMN, row++));
+        print_text("*%-45.45s", schedule_text());
+    }
+    close_text_file(file);
+    return row;
+}
+
+}  // namespace
+
+// Shows the calendar screen and moves the cursor on 8, 2, 4, 6, - and +;
+// returns 0 at any other key, leaving the redraw to the caller.
+int calendar_screen() {
+    draw_calendar_box();
+    for (;;) {
+        month_grid(5, 4, 1);
+        int next_row = list_day_entries(cursor_month, cursor_day, LIST_FIRST_ROW);
+        flush_output();
+        int key = upper_byte(read_key());
+        for (int row = LIST_FIRST_ROW; row < next_row; ++row) {
+            put_str(locate_seq(LIST_COLUMN, row));
+            print_text("  -  -  -  -  -  -  -  -  -  -  -  ");
+        }
+        if (!move_cursor(key)) return 0;
+        normalise_cursor();
+    }
+}
+
+// Lists the day's anniversary rows, then its schedule lines, one per row from
+// row down; returns the row below the last one written.
+int list_day_entries(int month, int day, int row) {
+    put_str(color_seq(0));
+    for (int i = 0; anniversary_table[i] != nullptr; ++i) {
+        const char* entry = anniversary_table[i];
+        if (decimal_value(entry + 1) != month || decimal_value(entry + 4) != day) continue;
+        put_str(locate_seq(LIST_COLUMN, row++));
+        print_text(" %-45.45s", entry + 7);
+    }
+    if (day_mark(month, day) & MARK_SCHEDULE) row = list_schedule_lines(month, day, row);
+    return row;
+}
+
+// Puts the cursor on the date of a "yyyy-mm-dd" text and draws its month in
+// the main screen's calendar box.
+void today_grid(const char* text) {
+    cursor_year = decimal_value(text);
+    cursor_month = decimal_value(text + 5);
+    cursor_day = decimal_value(text + 8);
+    month_grid(43, 13, 0);
+}
+
+// Prints the schedule file's name and the low four mark bits of every day.
+void calendar_help() {
+    print_text("Calender system\n");
+    if (schedule_file_name != nullptr) print_text(" 予定表 = %s\n", schedule_file_name);
+    else print_text("     予定表のデータは有りません\n");
+    print_text("Raduze\n");
+    print_text("   :");
+    for (int day = 1; day <= 31; ++day) print_text(" %1d", day % 10);
+    put_crlf();
+    for (int month = 1; month <= 12; ++month) {
+        print_text(" %2d:", month);
+        for (int day = 1; day <= 31; ++day) print_text(" %1x", day_mark(month, day) & 0x0F);
+        put_crlf();
+    }
+}

@@ -1,0 +1,156 @@
+// The menu file reader: labels become entries, the "REM " lines after a label
+// its options, the "REM " lines before the first label the header.
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+#include "menu/menu.h"
+#include "startup/startup.h"
+
+namespace {
+
+constexpr int STATE_OUTSIDE = 0;
+constexpr int STATE_IN_SLOT = 2;
+constexpr int STATE_HEADER = 3;
+constexpr int READ_BOUND = 100;   // pieces of at most 99 bytes
+
+// A title this reader built; the static default is never freed.
+char* built_title = nullptr;
+
+char* copy_text(const char* text) {
+    size_t length = strlen(text);
+    char* copy = static_cast<char*>(malloc(length + 1));
+    if (copy != nullptr) memcpy(copy, text, length + 1);
+    return copy;
+}
+
+// A later TITLE= line frees the title it replaces, so a file of many such
+// lines cannot grow memory without bound. Out of memory keeps the old title.
+void replace_title(const char* text) {
+    char* copy = copy_text(text);
+    if (copy == nullptr) return;
+    free(built_title);
+    built_title = copy;
+    menu_title = copy;
+}
+
+void header_line(const char* line) {
+    if (compare_text_n(line, "REM ", 4) != 0) return;
+    const char* rest = line + 4;
+    if (compare_text(rest, "AZ") == 0) {
+        initial_page = 1;
+    } else if (compare_text_n(rest, "TITLE=", 6) == 0) {
+        replace_title(rest + 6);
+    } else {
+        apply_setting(rest);
+    }
+}
+
+// Builds "[X]:title" from a label line ":X title", cut to the field width,
+// and the blanks that place it in its field.
+void define_slot(char* line, int index) {
+    MenuSlot* slot = &menu_slots[index];
+    slot->flags |= SLOT_DEFINED;
+    key_map[index] = line[1];
+    if (verbose_flag) print_text("%2d 成立！\n", index);
+
+    bool wide = index < 10;
+    size_t limit = wide ? WIDE_FIELD - 1 : NARROW_FIELD - 1;
+    size_t length = strlen(line);
+    if (length > limit) {
+        line[limit] = '\0';
+        line[limit - 1] = '.';
+        length = limit;
+    }
+    int label_length = static_cast<int>(length) + 1;
+    char* label = static_cast<char*>(malloc(label_length + 1));
+    if (label == nullptr) return;   // the default label and its blanks stay
+    label[0] = '[';
+    label[1] = line[1];
+    label[2] = ']';
+    label[3] = ':';
+    memcpy(label + 4, line + 3, length - 3 + 1);
+    slot->label = label;
+
+    int width = wide ? WIDE_FIELD : NARROW_FIELD;
+    int free_room = width - label_length;
+    int near = wide ? free_room / 4 : free_room / 2;
+    bool even = index % 2 == 0;
+    slot->pad_left = static_cast<int16_t>(even ? near : free_room - near);
+    slot->pad_right = static_cast<int16_t>(even ? free_room - near : near);
+}
+
+// A line that begins with ':'; returns the state after it.
+int colon_line(char* line, int* current_slot) {
+    if (compare_text_n(line + 1, "_SLEEP ", 7) == 0) {
+        int16_t minutes = decimal_value(line + 8);
+        if (minutes > 0) sleep_minutes = minutes;
+        return STATE_OUTSIDE;
+    }
+    int index = key_to_index(static_cast<unsigned char>(line[1]));
+    if (index >= 50 || line[2] != ' ') return STATE_OUTSIDE;
+    if (menu_slots[index].flags & SLOT_DEFINED) {
+        key_map[index] = '#';   // a repeated label: the first definition stays
+        return STATE_OUTSIDE;
+    }
+    define_slot(line, index);
+    *current_slot = index;
+    return STATE_IN_SLOT;
+}
+
+}  // namespace
+
+// Reads the menu file once into the slot table and its companions, tracing
+// every line in verbose mode. 0 at the end of the file, -1 when it cannot be opened.
+int read_menu_file(const char* name) {
+    TextFile* file = open_text_file(name);
+    if (file == nullptr) return -1;
+    opened_menu_file_name = name;
+    if (verbose_flag) print_text(" menu file  %s ", name);
+
+    int state = STATE_HEADER;
+    int current_slot = 0;
+    while (read_text_line(line_buffer, READ_BOUND, file) != nullptr) {
+        char* line = cut_at_newline(line_buffer);
+        if (verbose_flag) print_text("%-70.70s.\n", line);
+        if (state == STATE_HEADER) header_line(line);
+        if (state == STATE_IN_SLOT) {
+            if (compare_text_n(line, "REM ", 4) == 0) {
+                apply_slot_line(line + 4, current_slot);
+            } else {
+                state = STATE_OUTSIDE;
+            }
+        }
+        if (line[0] == ':') state = colon_line(line, &current_slot);
+        if (verbose_flag) {
+            put_repeat(40, ' ');
+            print_text("---->  %2d\n", state);
+        }
+    }
+    close_text_file(file);
+    if (verbose_flag) print_text("\nend\n");
+    return 0;
+}
+
+// An option line of an entry: "?=" asks for option text (the first such line
+// counts), "24" puts the exit row on 24; anything else is ignored.
+void apply_slot_line(const char* text, int slot) {
+    if (slot < 0 || slot >= MENU_SLOT_COUNT) return;
+    MenuSlot* entry = &menu_slots[slot];
+    if (compare_text_n(text, "?=", 2) == 0) {
+        if (entry->flags & SLOT_OPTION) return;
+        entry->flags |= SLOT_OPTION;
+        store_option_prompt(text + 2, slot);
+    } else if (compare_text(text, "24") == 0) {
+        entry->flags |= SLOT_ROW24;
+    }
+}
+
+// Keeps a copy of a prompt longer than 5 bytes; shorter ones, or no memory,
+// leave the default prompt.
+void store_option_prompt(const char* text, int slot) {
+    if (slot < 0 || slot >= MENU_SLOT_COUNT) return;
+    if (strlen(text) <= 5) return;
+    char* copy = copy_text(text);
+    if (copy != nullptr) menu_slots[slot].option_prompt = copy;
+}

@@ -1,0 +1,92 @@
+// The launch file that hands the chosen entry back to the menu file, with the
+// selection box and the option input of a choice.
+#include <cerrno>
+#include <cstring>
+
+#include "console/console.h"
+#include "menu/menu.h"
+#include "screen/screen.h"
+
+// Replaces the launch file whole, or ends the program: a stale or half-written
+// launch file must never run as if the choice had been made.
+static void save_launch_text(const char* text) {
+    int error = text != nullptr ? replace_text_file(launch_file_path, text) : ENOMEM;
+    if (error != 0) fail_program("cannot write the launch file", launch_file_path, error);
+}
+
+static void draw_selection_box(const char* label) {
+    int width = static_cast<int>(strlen(label)) + 2;
+    put_str(color_seq(46));
+    put_str(locate_seq(1, 2));
+    put_repeat(width, '*');
+    put_str(locate_seq(1, 3));
+    print_text(" %s ", label);
+    put_str(locate_seq(1, 4));
+    put_repeat(width, '*');
+    put_str(color_seq(0));
+}
+
+// Leaves the cursor on the first underscore of the 40-column field.
+static void draw_option_prompt(const char* prompt) {
+    print_text("%s %s ", locate_seq(2, 5), prompt != nullptr ? prompt : "ｵﾌﾟｼｮﾝ");
+    put_str(locate_seq(7, 6));
+    put_repeat(40, '_');
+    put_str(locate_seq(6, 6));
+    put_char('=');
+}
+
+// Writes the launch line for an upper-case key byte, or the screen-saver line
+// for SLEEP_REQUEST; returns LAUNCH_WRITTEN or why nothing was written.
+int write_launch_file(int value) {
+    if (value == SLEEP_REQUEST) {
+        save_launch_text(format_new_text("\n%s _SLEEP\n", opened_menu_file_name));
+        return LAUNCH_WRITTEN;
+    }
+    int index = key_to_index(value);
+    if (index > 50) return LAUNCH_NO_SLOT;
+    const MenuSlot& slot = menu_slots[index];
+    if (slot.flags == 0) return LAUNCH_NO_ENTRY;
+    // Set before anything is drawn; a cancelled choice keeps it.
+    exit_row = (slot.flags & SLOT_ROW24) ? 24 : 2;
+    draw_selection_box(slot.label);
+    if (slot.flags & SLOT_OPTION) {
+        draw_option_prompt(slot.option_prompt);
+        edit_line(line_buffer);
+        if (line_buffer[0] == 0x1B) return LAUNCH_CANCELLED;
+    } else {
+        line_buffer[0] = '\0';
+    }
+    save_launch_text(format_new_text("%s %c %s\n", opened_menu_file_name,
+                                     index_to_key(index), line_buffer));
+    return LAUNCH_WRITTEN;
+}
+
+// Reads a line with echo into buffer (LINE_BUFFER_SIZE bytes): 0 at CR or LF,
+// -1 at ESC with buffer holding ESC and NUL. Keys beyond 255 bytes are ignored.
+int edit_line(char* buffer) {
+    int count = 0;
+    for (;;) {
+        int key = read_key();
+        if (key == 0x1B) {
+            buffer[0] = 0x1B;
+            buffer[1] = '\0';
+            return -1;
+        }
+        if (key == 0x08 || key == 0x7F) {
+            if (count > 0) {
+                put_char(0x08);
+                put_char(' ');
+                put_char(0x08);
+                buffer[--count] = '\0';
+            }
+        } else if (key >= 0x20 && key <= 0xFC) {
+            if (count < LINE_BUFFER_SIZE - 1) {
+                put_char(key);
+                buffer[count++] = static_cast<char>(key);
+            }
+        } else if (key == 0x0D || key == 0x0A) {
+            buffer[count] = '\0';
+            return 0;
+        }
+    }
+}

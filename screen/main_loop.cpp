@@ -1,0 +1,116 @@
+// The main loop: the live clock, the hourly chime, the idle countdown and the
+// keys of the main screen.
+#include <cstring>
+
+#include "calendar/calendar.h"
+#include "clock/clock.h"
+#include "console/console.h"
+#include "menu/menu.h"
+#include "screen/screen.h"
+
+// Neither initial text is ever a time, so the first tick always differs.
+char previous_time[12] = "oo:oo:oo.oo";
+char current_time[12] = "xx.xx.xx.xx";
+
+// Makes the next tick redraw the large clock and the seconds: no time string
+// holds the byte 0x03.
+void force_clock_redraw() {
+    previous_time[3] = 0x03;
+}
+
+static int16_t countdown = -1;      // shown seconds left; negative: off
+static int16_t pending_bells = 0;
+
+// A new second is shown: countdown, clock at a new minute, chime, seconds.
+static void show_new_second() {
+    if (countdown > 0) --countdown;
+    int minute = decimal_value(current_time + 3);
+    int second = decimal_value(current_time + 6);
+    if (compare_text_n(current_time, previous_time, 5) != 0)
+        draw_large_clock(current_time, 2, 13);
+    // Set, not added: a held-up loop makes up no missed bell.
+    if (minute == 59 && second >= 57)
+        pending_bells = 1;
+    else if (minute == 0 && second == 0)
+        pending_bells = 3;
+    put_str(color_seq(0));
+    put_str(locate_seq(41, 19));
+    put_char(current_time[6]);
+    put_char(current_time[7]);
+    if (countdown > 0) draw_countdown_bar(countdown);
+    memcpy(previous_time, current_time, sizeof previous_time);
+}
+
+static void tick() {
+    time_string(current_time);
+    current_time[8] = '\0';
+    if (compare_text(current_time, previous_time) != 0) show_new_second();
+    // One bell per pass, so the hour's three bells ring one after the other.
+    if (pending_bells > 0) {
+        put_char(0x07);
+        --pending_bells;
+    }
+}
+
+static void restart_after_key() {
+    // Minutes of 547 and more wrap past 32767 and switch the countdown off.
+    if (sleep_minutes != 0)
+        countdown = static_cast<int16_t>(static_cast<uint16_t>(sleep_minutes * 60 + 1));
+    while (poll_key() >= 0) {
+    }
+}
+
+static void redraw_main_screen() {
+    draw_main_screen();
+    force_clock_redraw();
+}
+
+static bool is_entry_key(int key) {
+    return (key >= '0' && key <= '9') || (key >= 0x40 && key <= 'Z') ||
+           (key >= 'a' && key <= 'z');
+}
+
+// Acts on one key; true once a launch file has been written.
+static bool dispatch_key(int key) {
+    put_str(locate_seq(2, 20));
+    if (is_entry_key(key)) {
+        int result = write_launch_file(upper_byte(key));
+        if (result == LAUNCH_WRITTEN) return true;
+        if (result != LAUNCH_NO_ENTRY) redraw_main_screen();
+    } else if (key == '?') {
+        show_diagnostic_listing();
+        read_key();
+        calendar_help();
+        read_key();
+        redraw_main_screen();
+    } else if (key == '\t') {
+        draw_menu_panel(PANEL_FLIP, 2);
+    } else if (key == '*') {
+        calendar_screen();
+        redraw_main_screen();
+    }
+    return false;
+}
+
+// Runs the main screen until a launch file is written; returns 0. Between
+// seconds it sleeps in the console until a key or the next second comes.
+int main_loop() {
+    countdown = -1;
+    pending_bells = 0;
+    force_clock_redraw();
+    for (;;) {
+        restart_after_key();
+        int key = -1;
+        while (key < 0) {
+            tick();
+            if (countdown == 0) {
+                write_launch_file(SLEEP_REQUEST);
+                return 0;
+            }
+            key = poll_key();
+            // A pending bell rings on the very next pass.
+            if (key < 0 && pending_bells == 0) wait_key_or_next_second();
+        }
+        if (dispatch_key(key)) return 0;
+    }
+}

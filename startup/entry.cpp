@@ -1,0 +1,111 @@
+// Program entry: the command line, verbose mode, the menu file, the defaults,
+// then the main screen until a launch file has been written.
+#include <cerrno>
+#include <cstdlib>
+
+#include "calendar/calendar.h"
+#include "console/console.h"
+#include "menu/menu.h"
+#include "screen/screen.h"
+#include "startup/startup.h"
+
+char* menu_file_name = nullptr;
+char* start_directory = nullptr;
+
+namespace {
+
+char default_menu_file[] = "RUXMENU.BAT";
+char default_launch_file[] = "_T.BAT";
+char default_schedule_file[] = "date.dat";
+char empty_directory[] = "";
+
+// The command tail holds " /V " only with a capital V and a blank after it.
+void detect_verbose() {
+    copy_command_tail(reinterpret_cast<unsigned char*>(line_buffer));
+    line_buffer[COMMAND_TAIL_SIZE] = '\0';   // the copy is read no further than its 128 bytes
+    if (find_substring(line_buffer, " /V ") != nullptr) verbose_flag = 1;
+}
+
+// The last plain argument names the menu file; "RUXMENU.BAT" when there is
+// none or it is no ordinary file.
+void choose_menu_file(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] != '/') menu_file_name = argv[i];
+    }
+    if (menu_file_name == nullptr || find_file(menu_file_name, 0) != 0) {
+        menu_file_name = default_menu_file;
+    }
+    if (verbose_flag) print_text(" menufile = %s\n", menu_file_name);
+}
+
+void load_menu_file(int argc) {
+    if (find_file(menu_file_name, 0) != 0) {
+        print_text("\a メニューファイル %s が見つかりません .... %d \n", menu_file_name, argc);
+        return;
+    }
+    read_menu_file(menu_file_name);
+}
+
+void note_start_directory(int argc, char** argv) {
+    start_directory = argc > 0 && argv[0] != nullptr ? cut_to_directory(argv[0]) : empty_directory;
+    if (verbose_flag) print_text(" 起動パス = %s\n", start_directory);
+}
+
+// After the menu file, so that its header settings come first.
+void apply_command_line_settings(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '/') apply_setting(argv[i] + 1);
+    }
+}
+
+void fill_defaults() {
+    if (launch_file_path == nullptr) launch_file_path = default_launch_file;
+    if (verbose_flag) print_text(" _t.bat is  %s \n", launch_file_path);
+    if (schedule_file_name == nullptr) schedule_file_name = default_schedule_file;
+}
+
+}  // namespace
+
+// First position of pattern in text, byte-wise and case-sensitive, or null.
+char* find_substring(const char* text, const char* pattern) {
+    for (const char* start = text;; ++start) {
+        const char* t = start;
+        const char* p = pattern;
+        while (*p != '\0' && *t == *p) {
+            ++t;
+            ++p;
+        }
+        if (*p == '\0') return const_cast<char*>(start);
+        if (*start == '\0') return nullptr;
+    }
+}
+
+// Cuts path in place after its last '/', keeping the directory and its
+// trailing '/'; a path without one becomes empty. Returns path.
+char* cut_to_directory(char* path) {
+    char* cut = path;
+    for (char* slash = find_byte(path, '/'); slash != nullptr; slash = find_byte(slash + 1, '/')) {
+        cut = slash + 1;
+    }
+    store_byte(cut, '\0');
+    return path;
+}
+
+// Runs the whole program once and ends the process: code 0 after a launch
+// file was written.
+void program_entry(int argc, char** argv) {
+    line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
+    if (line_buffer == nullptr) fail_program("cannot allocate", "the line buffer", ENOMEM);
+    detect_verbose();
+    choose_menu_file(argc, argv);
+    load_menu_file(argc);
+    note_start_directory(argc, argv);
+    apply_command_line_settings(argc, argv);
+    fill_defaults();
+    load_schedule();
+    draw_main_screen();
+    main_loop();
+    put_str(locate_seq(1, get_exit_row()));
+    put_line(color_seq(0));
+    end_program(0);
+}

@@ -1,0 +1,132 @@
+// The whole menu cycle of the real program in a pseudo-terminal, the clock
+// fixed by libfaketime: choices, the option input, ESC, the screen saver,
+// the break key and a launch file that cannot be written.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "pty_harness.h"
+
+namespace {
+
+const std::string PROGRAM = RUXMENU_BINARY;
+const std::string SECONDS_CELL = "\x1b[19;41H";   // the loop draws the seconds here
+const std::string MENU =
+    "REM TITLE=E2E\r\n"
+    ":1 plain entry\r\n"
+    ":2 with option\r\n"
+    "REM ?=Option text:\r\n"
+    ":3 row 24\r\n"
+    "REM 24\r\n"
+    ":_SLEEP 1\r\n";
+
+struct MenuCycle : ::testing::Test {
+    std::string dir;
+    void SetUp() override {
+        ASSERT_NE(faketime_library(), "") << "libfaketime is not installed: the test command installs faketime";
+        dir = make_temporary_directory();
+        write_file(dir + "/m.bat", MENU);
+    }
+    void TearDown() override { remove_tree(dir); }
+    PtyRun start(const std::vector<std::string>& words = {"m.bat"},
+                 const std::string& clock = "2026-12-20 10:00:00") {
+        std::vector<std::string> arguments = {PROGRAM};
+        arguments.insert(arguments.end(), words.begin(), words.end());
+        PtyRun run = pty_start(arguments, faketime_environment(clock), dir);
+        EXPECT_TRUE(pty_wait_for(run, SECONDS_CELL, 10000)) << "no main screen";
+        return run;
+    }
+    std::string launch_file() { return read_file(dir + "/_T.BAT"); }
+};
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+TEST_F(MenuCycle, ChoiceWithoutOptionWritesTheLineAndEndsOnRowTwo) {
+    PtyRun run = start();
+    pty_send(run, "1");
+    EXPECT_EQ(pty_finish(run, 10000), 0);
+    EXPECT_EQ(launch_file(), "m.bat 1 \r\n");
+    EXPECT_TRUE(ends_with(run.output, "\x1b[02;01H\x1b[00m\r\n"));
+    EXPECT_NE(run.output.find("\x1b[46m\x1b[02;01H" + std::string(16, '*')), std::string::npos);
+}
+
+TEST_F(MenuCycle, OptionTextIsEditedAndWrittenAsTyped) {
+    PtyRun run = start();
+    size_t mark = run.output.size();
+    pty_send(run, "2");
+    ASSERT_TRUE(pty_wait_for(run, "Option text: ", 5000, mark));
+    ASSERT_TRUE(pty_wait_for(run, "\x1b[06;06H=", 5000, mark));
+    pty_send(run, std::string("ab\x08") + "c\x7f" + "xy\r");
+    EXPECT_EQ(pty_finish(run, 10000), 0);
+    EXPECT_EQ(launch_file(), "m.bat 2 axy\r\n");
+    EXPECT_NE(run.output.find("ab\x08 \x08" "c\x08 \x08xy", mark), std::string::npos);
+}
+
+TEST_F(MenuCycle, EscapeKeepsTheOldLaunchFileThenAnotherChoiceCounts) {
+    write_file(dir + "/_T.BAT", "old line\r\n");
+    PtyRun run = start();
+    size_t mark = run.output.size();
+    pty_send(run, "2");
+    ASSERT_TRUE(pty_wait_for(run, "Option text: ", 5000, mark));
+    mark = run.output.size();
+    pty_send(run, "\x1b");
+    ASSERT_TRUE(pty_wait_for(run, std::string(71, '='), 5000, mark));   // redrawn
+    EXPECT_EQ(launch_file(), "old line\r\n");
+    ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, 5000, mark));
+    pty_send(run, "3");
+    EXPECT_EQ(pty_finish(run, 10000), 0);
+    EXPECT_EQ(launch_file(), "m.bat 3 \r\n");
+    EXPECT_TRUE(ends_with(run.output, "\x1b[24;01H\x1b[00m\r\n"));
+}
+
+TEST_F(MenuCycle, OneIdleMinuteLaunchesTheScreenSaver) {
+    // Sixty times as fast: the minute passes in about a second.
+    std::vector<std::string> environment = faketime_environment("2026-12-20 10:00:30 x60");
+    PtyRun run = pty_start({PROGRAM, "m.bat"}, environment, dir);
+    EXPECT_EQ(pty_finish(run, 20000), 0);
+    EXPECT_EQ(launch_file(), "\r\nm.bat _SLEEP\r\n");
+    EXPECT_TRUE(ends_with(run.output, "\x1b[01;01H\x1b[00m\r\n"));
+    EXPECT_NE(run.output.find("\x1b[34m\x1b[20;03H" "==####="), std::string::npos);   // 60 left
+}
+
+TEST_F(MenuCycle, BreakKeyEndsWithCodeOneAndGivesTheTerminalBack) {
+    PtyRun run = start();
+    pty_send(run, "\x03");
+    EXPECT_EQ(pty_finish(run, 5000), 1);
+    EXPECT_EQ(access((dir + "/_T.BAT").c_str(), F_OK), -1);
+}
+
+TEST_F(MenuCycle, TerminalModeComesBackOnEveryEnding) {
+    const std::string fresh = fresh_terminal_mode();
+    for (const char* key : {"1", "\x03"}) {
+        PtyRun run = start();
+        pty_send(run, key);
+        // Read the mode while the terminal still exists, after the end.
+        for (int i = 0; i < 200 && kill(run.pid, 0) == 0; i++) {
+            int status;
+            if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
+                run.pid = -1;
+                break;
+            }
+            usleep(10000);
+        }
+        EXPECT_EQ(terminal_mode(run.master), fresh) << "after key " << int(key[0]);
+        close(run.master);
+    }
+}
+
+TEST_F(MenuCycle, LaunchFileThatCannotBeWrittenIsAnErrorNotASuccess) {
+    PtyRun run = start({"m.bat", "/G=" + dir + "/no/such/dir/"});
+    pty_send(run, "1");
+    EXPECT_EQ(pty_finish(run, 10000), 2);
+    EXPECT_NE(run.output.find("ruxmenu: cannot write the launch file " + dir +
+                              "/no/such/dir/_t.bat: No such file or directory"),
+              std::string::npos);
+}

@@ -1,0 +1,246 @@
+// Start-up through the program entry: verbose mode, the menu file name, the
+// order of header and command-line settings, the defaults and the exit row.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "calendar/calendar.h"
+#include "console/console.h"
+#include "fake_platform.h"
+#include "menu/menu.h"
+#include "screen/screen.h"
+#include "startup/startup.h"
+
+namespace {
+
+// Each test runs in a temporary directory of its own: menu files, the launch
+// file and the schedule file are real files there.
+class Startup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ruxmenu-startup-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        dir_ = pattern;
+        old_dir_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_dir_);
+        std::filesystem::remove_all(dir_);
+    }
+
+    static void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    static std::string contents(const std::string& name) {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // Values a second run in the same process must not inherit.
+    static void forget_previous_run() {
+        verbose_flag = 0;
+        menu_file_name = nullptr;
+        opened_menu_file_name = nullptr;
+        launch_file_path = nullptr;
+        schedule_file_name = nullptr;
+    }
+
+    std::string dir_;
+    std::filesystem::path old_dir_;
+};
+
+std::string echo(const std::string& line) {
+    std::string padded = line.substr(0, 70);
+    padded.resize(70, ' ');
+    return padded + ".\r\n";
+}
+
+std::string state(int s) { return std::string(40, ' ') + "---->   " + std::to_string(s) + "\r\n"; }
+
+bool starts_with(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool ends_with(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+TEST_F(Startup, VerboseLinesComeInOrderBeforeTheScreen) {
+    write("menu.bat", "REM G=out/\n:1 One\n");
+    mkdir("out", 0700);
+    fake_key_at(2000, '1');
+    EXPECT_EQ(0, fake_run_entry({"/opt/rux/ruxmenu", "/V", "menu.bat"}));
+    const std::string expected = " menufile = menu.bat\r\n"
+                                 " menu file  menu.bat " +
+                                 echo("REM G=out/") + "DIR" + state(3) +
+                                 echo(":1 One") + " 1 成立！\r\n" + state(2) +
+                                 "\r\nend\r\n"
+                                 " 起動パス = /opt/rux/\r\n"
+                                 " _t.bat is  out/_t.bat \r\n";
+    const std::string output = fake_output();
+    EXPECT_TRUE(starts_with(output, expected)) << output.substr(0, expected.size() + 40);
+    EXPECT_EQ("menu.bat 1 \r\n", contents("out/_t.bat"));
+    EXPECT_STREQ("/opt/rux/", start_directory);
+}
+
+TEST_F(Startup, VerboseNeedsACapitalVWithABlankAfterIt) {
+    write("menu.bat", ":1 One\n");
+    fake_set_idle_limit(0);
+    const struct { std::vector<std::string> arguments; int verbose; } cases[] = {
+        {{"ruxmenu", "/V", "menu.bat"}, 1},
+        {{"ruxmenu", "menu.bat", "/V"}, 0},   // the CR follows the last word
+        {{"ruxmenu", "/v", "menu.bat"}, 0},
+        {{"ruxmenu", "/Verbose", "menu.bat"}, 0},
+        {{"ruxmenu", "menu.bat", "/V", "/F=1"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[1] + " " + c.arguments[2]);
+        forget_previous_run();
+        fake_clear_output();
+        EXPECT_EQ(1, fake_run_entry(c.arguments));   // the input ends the main loop
+        EXPECT_EQ(c.verbose, verbose_flag);
+        EXPECT_EQ(c.verbose == 1, starts_with(fake_output(), " menufile = menu.bat\r\n"));
+        EXPECT_STREQ("menu.bat", menu_file_name);
+    }
+}
+
+TEST_F(Startup, MissingMenuFileIsReportedWithTheArgumentCount) {
+    fake_set_idle_limit(0);
+    mkdir("dir.bat", 0700);   // a directory is no menu file
+    const struct { std::vector<std::string> arguments; const char* count; } cases[] = {
+        {{"ruxmenu", "missing.bat"}, "2"},
+        {{"ruxmenu"}, "1"},
+        {{"ruxmenu", "/F=2", "dir.bat", "/V"}, "4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        forget_previous_run();
+        fake_clear_output();
+        EXPECT_EQ(1, fake_run_entry(c.arguments));
+        const std::string message = std::string("\a メニューファイル RUXMENU.BAT が見つかりません .... ") +
+                                    c.count + " \r\n";
+        EXPECT_TRUE(starts_with(fake_output(), message)) << fake_output().substr(0, 80);
+        EXPECT_EQ(nullptr, opened_menu_file_name);
+        EXPECT_STREQ("RUXMENU.BAT", menu_file_name);
+    }
+    EXPECT_EQ(std::string(36, ' '), key_map);
+    EXPECT_EQ(0, sleep_minutes);
+}
+
+TEST_F(Startup, AMissingMenuFileFallsBackToRuxmenuBatSilently) {
+    write("RUXMENU.BAT", ":1 Fallback\n");
+    fake_key_at(2000, '1');
+    EXPECT_EQ(0, fake_run_entry({"ruxmenu", "missing.bat"}));
+    EXPECT_EQ(std::string::npos, fake_output().find("が見つかりません"));
+    EXPECT_STREQ("RUXMENU.BAT", opened_menu_file_name);
+    EXPECT_STREQ("[1]:Fallback", menu_slots[1].label);
+    EXPECT_EQ("RUXMENU.BAT 1 \r\n", contents("_T.BAT"));
+}
+
+TEST_F(Startup, TheLastPlainArgumentNamesTheMenuFile) {
+    write("a.bat", ":1 A\n");
+    write("b.bat", ":1 B\n");
+    fake_set_idle_limit(0);
+    EXPECT_EQ(1, fake_run_entry({"ruxmenu", "a.bat", "/F=3", "b.bat", "/W=1"}));
+    EXPECT_STREQ("b.bat", opened_menu_file_name);
+    EXPECT_STREQ("[1]:B", menu_slots[1].label);
+}
+
+TEST_F(Startup, ASlashArgumentNeverNamesTheMenuFile) {
+    write("RUXMENU.BAT", ":1 One\n");
+    fake_set_idle_limit(0);
+    EXPECT_EQ(1, fake_run_entry({"ruxmenu", "/F=2"}));
+    EXPECT_STREQ("RUXMENU.BAT", menu_file_name);
+    EXPECT_EQ(32, frame_colour);   // and it went to the settings
+}
+
+TEST_F(Startup, HeaderSettingsComeBeforeTheCommandLine) {
+    write("menu.bat", "REM G=head/\nREM DF=x.dat\nREM F=4\nREM KC=12\n:1 One\n");
+    write("x.dat", "");
+    write("y.dat", "");
+    fake_set_idle_limit(0);
+    EXPECT_EQ(1, fake_run_entry({"ruxmenu", "menu.bat", "/G=cmd/", "/DF=y.dat", "/F=1", "/KC=5"}));
+    EXPECT_STREQ("head/_t.bat", launch_file_path);
+    EXPECT_STREQ("x.dat", schedule_file_name);
+    EXPECT_EQ(31, frame_colour);   // the header's F=4 left the default colour
+    EXPECT_EQ(35, calendar_colour_1);
+    EXPECT_EQ(32, calendar_colour_2);
+}
+
+TEST_F(Startup, DefaultsFillWhatNoKeywordSet) {
+    write("menu.bat", ":1 One\n");
+    write("date.dat", "");
+    fake_set_idle_limit(0);
+    EXPECT_EQ(1, fake_run_entry({"ruxmenu", "menu.bat"}));
+    EXPECT_STREQ("_T.BAT", launch_file_path);
+    EXPECT_STREQ("date.dat", schedule_file_name);
+    EXPECT_STREQ("", start_directory);   // a program path without '/'
+}
+
+TEST_F(Startup, CursorEndsOnTheExitRowOfAnEntry) {
+    write("menu.bat", ":1 One\n");
+    fake_key_at(2000, '1');
+    EXPECT_EQ(0, fake_run_entry({"ruxmenu", "menu.bat"}));
+    EXPECT_TRUE(ends_with(fake_output(), "\x1b[02;01H\x1b[00m\r\n"));
+    EXPECT_EQ("menu.bat 1 \r\n", contents("_T.BAT"));
+}
+
+TEST_F(Startup, CursorEndsOnRow24ForARow24Entry) {
+    write("menu.bat", ":2 Two\nREM 24\n");
+    fake_key_at(2000, '2');
+    EXPECT_EQ(0, fake_run_entry({"ruxmenu", "menu.bat"}));
+    EXPECT_TRUE(ends_with(fake_output(), "\x1b[24;01H\x1b[00m\r\n"));
+}
+
+TEST_F(Startup, ExitRowMovesWithTheBasePoint) {
+    write("menu.bat", "REM B=0502\n:1 One\n");
+    fake_key_at(2000, '1');
+    EXPECT_EQ(0, fake_run_entry({"ruxmenu", "menu.bat", "/B=1010"}));
+    EXPECT_TRUE(ends_with(fake_output(), "\x1b[04;06H\x1b[00m\r\n"));
+}
+
+TEST_F(Startup, SleepLaunchEndsOnRowOne) {
+    write("menu.bat", ":_SLEEP 1\n:1 One\n");
+    EXPECT_EQ(0, fake_run_entry({"ruxmenu", "menu.bat"}));
+    EXPECT_TRUE(ends_with(fake_output(), "\x1b[01;01H\x1b[00m\r\n"));
+    EXPECT_EQ("\r\nmenu.bat _SLEEP\r\n", contents("_T.BAT"));
+    EXPECT_GE(fake_now_ms(), 60000);
+}
+
+TEST(StartupText, FindSubstring) {
+    const char text[] = "\x0c /V menu.bat\r";
+    EXPECT_EQ(text + 1, find_substring(text, " /V "));
+    EXPECT_EQ(nullptr, find_substring(text, " /v "));
+    EXPECT_EQ(nullptr, find_substring(text, "menu.bat\r!"));
+    EXPECT_EQ(text + 5, find_substring(text, "menu"));
+    EXPECT_EQ(nullptr, find_substring("", " /V "));
+    EXPECT_EQ(nullptr, find_substring(" /", " /V "));
+}
+
+TEST(StartupText, CutToDirectory) {
+    const struct { const char* path; const char* directory; } cases[] = {
+        {"/opt/rux/ruxmenu", "/opt/rux/"},
+        {"ruxmenu", ""},
+        {"bin/", "bin/"},
+        {"/ruxmenu", "/"},
+        {"a/b\\c", "a/"},   // the backslash is no separator here
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::string path = c.path;
+        EXPECT_EQ(path.data(), cut_to_directory(path.data()));
+        EXPECT_STREQ(c.directory, path.c_str()) << c.path;
+    }
+}

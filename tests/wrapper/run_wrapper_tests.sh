@@ -1,0 +1,353 @@
+#!/bin/sh
+# Tests of ruxmenu-run.  A stand-in program plays ruxmenu's part: each run
+# writes a prepared launch file and exits with a prepared code.  With a
+# ruxmenu binary as argument the example menu is also run through the real
+# program in a pseudo-terminal.
+#
+# Usage: sh run_wrapper_tests.sh [RUXMENU]
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+wrapper=$root/ruxmenu-run
+examples=$root/examples
+real=${1:-}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/wrapper-tests.XXXXXX") || exit 1
+trap 'rm -rf "$work"' EXIT
+failures=0
+cases=0
+
+fail() {
+    printf 'FAIL %s: %s\n' "$name" "$*"
+    failures=$((failures + 1))
+}
+
+# Starts a case in a fresh directory, which becomes the current one.
+begin() {
+    name=$1
+    cases=$((cases + 1))
+    dir=$work/$cases
+    mkdir -p "$dir/plan"
+    cd "$dir" || exit 1
+    FAKE=$dir/plan
+    FAKE_LAUNCH=_T.BAT
+    export FAKE FAKE_LAUNCH
+    cp "$work/rec.sh" rec.sh
+}
+
+# Run N of the stand-in writes the launch line TEXT (CR LF added) and exits RC.
+launch() {
+    printf '%s\r\n' "$3" >"plan/$1.launch"
+    echo "$2" >"plan/$1.rc"
+}
+
+# Run N exits RC without writing anything.
+quits() {
+    echo "$2" >"plan/$1.rc"
+}
+
+run() {
+    "$wrapper" --program "$work/ruxmenu" "$@" </dev/null >out 2>err
+    rc=$?
+}
+
+# run, with LC_ALL set to $1.
+run_in() {
+    LC_ALL=$1 "$wrapper" --program "$work/ruxmenu" </dev/null >out 2>err
+    rc=$?
+}
+
+expect_rc() {
+    [ "$rc" -eq "$1" ] || fail "exit code $rc, expected $1; stderr: $(cat err)"
+}
+
+runs() {
+    cat plan/runs 2>/dev/null || echo 0
+}
+
+calls() {
+    cat calls 2>/dev/null || echo 0
+}
+
+# Call N of the menu file must have received exactly the lines of EXPECTED.
+expect_call() {
+    printf '%s\n' "$2" >expected
+    if ! cmp -s expected "call$1"; then
+        fail "call $1 got [$(tr '\n' '|' <"call$1" 2>/dev/null)], expected [$(tr '\n' '|' <expected)]"
+    fi
+}
+
+# The stand-in for ruxmenu.  Without a plan for a run it exits 1, like end of
+# input, so no case can loop for ever.
+cat >"$work/ruxmenu" <<'EOF'
+#!/bin/sh
+n=$(($(cat "$FAKE/runs" 2>/dev/null || echo 0) + 1))
+echo "$n" >"$FAKE/runs"
+printf '%s\n' "$@" >"$FAKE/$n.args"
+[ ! -f "$FAKE/$n.launch" ] || cat "$FAKE/$n.launch" >"$FAKE_LAUNCH"
+[ ! -f "$FAKE/$n.rc" ] || exit "$(cat "$FAKE/$n.rc")"
+exit 1
+EOF
+chmod +x "$work/ruxmenu"
+
+# The menu file of the cases: records its arguments, one a line, and whether
+# the launch file still existed; exits with the code in rcN, if any.
+cat >"$work/rec.sh" <<'EOF'
+n=$(($(cat calls 2>/dev/null || echo 0) + 1))
+echo "$n" >calls
+printf '%s\n' "$@" >"call$n"
+[ ! -e "$FAKE_LAUNCH" ] || echo present >"launch$n"
+exit "$(cat "rc$n" 2>/dev/null || echo 0)"
+EOF
+
+# --- Launch line words reach the menu file literally and run nothing ---------
+
+begin "literal words"
+: >a1
+: >b2
+# Each line: the text after "rec.sh ", a tab, then the words expected, tab-separated.
+i=0
+while IFS='	' read -r text words; do
+    i=$((i + 1))
+    launch "$i" 0 "rec.sh $text"
+    printf '%s\n' "$words" | tr '\t' '\n' >"want$i"
+done <<'EOF'
+5 	5
+2 *  ?  [a-z]* ~ ~/x	2	*	?	[a-z]*	~	~/x
+2 $(touch sub1) `touch sub2` ${HOME} $HOME $((1+1))	2	$(touch	sub1)	`touch	sub2`	${HOME}	$HOME	$((1+1))
+2 ; touch semi && touch and || touch or | touch pipe & touch bg	2	;	touch	semi	&&	touch	and	||	touch	or	|	touch	pipe	&	touch	bg
+2 > redir < rec.sh 2>&1 >>app	2	>	redir	<	rec.sh	2>&1	>>app
+2 'quoted words' "dq" back\slash \$x -n -e	2	'quoted	words'	"dq"	back\slash	\$x	-n	-e
+Z   a   b  	Z	a	b
+EOF
+run
+expect_rc 1
+[ "$(calls)" -eq "$i" ] || fail "$(calls) calls of the menu file, expected $i"
+n=0
+while [ "$n" -lt "$i" ]; do
+    n=$((n + 1))
+    cmp -s "want$n" "call$n" ||
+        fail "line $n gave [$(tr '\n' '|' <"call$n")], expected [$(tr '\n' '|' <"want$n")]"
+done
+for f in sub1 sub2 semi and or pipe bg redir app; do
+    [ ! -e "$f" ] || fail "the launch line created $f"
+done
+
+# --- The launch file is gone before the entry runs, and is never reused ------
+
+begin "launch file removed first"
+launch 1 0 "rec.sh 1 "
+launch 2 0 "rec.sh 2 "
+run
+expect_rc 1
+[ "$(calls)" -eq 2 ] || fail "$(calls) calls, expected 2"
+[ ! -e launch1 ] && [ ! -e launch2 ] || fail "the launch file still existed while the entry ran"
+[ ! -e _T.BAT ] || fail "the launch file was left behind"
+
+begin "stale launch file"
+printf 'rec.sh 1 \r\n' >_T.BAT
+quits 1 0
+run
+expect_rc 3
+[ "$(calls)" -eq 0 ] || fail "an old launch file ran"
+
+# --- The screen-saver line ----------------------------------------------------
+
+begin "sleep line"
+printf '\r\nrec.sh _SLEEP\r\n' >plan/1.launch
+echo 0 >plan/1.rc
+run
+expect_rc 1
+expect_call 1 _SLEEP
+
+# --- How the loop ends ------------------------------------------------------
+
+for code in 1 2 7; do
+    begin "program exit $code"
+    launch 1 0 "rec.sh 4 "
+    quits 2 "$code"
+    run
+    expect_rc "$code"
+    [ "$(runs)" -eq 2 ] || fail "ruxmenu ran $(runs) times, expected 2"
+    [ "$(calls)" -eq 1 ] || fail "$(calls) calls, expected 1"
+done
+
+begin "quit code"
+launch 1 0 "rec.sh 9 "
+launch 2 0 "rec.sh 9 "
+echo 99 >rc1
+run
+expect_rc 0
+[ "$(runs)" -eq 1 ] || fail "ruxmenu ran again after the quit code"
+
+begin "other entry codes go back to the menu"
+launch 1 0 "rec.sh 1 "
+launch 2 0 "rec.sh 2 "
+echo 1 >rc1
+echo 98 >rc2
+run
+expect_rc 1
+[ "$(runs)" -eq 3 ] || fail "ruxmenu ran $(runs) times, expected 3"
+
+# Exit 0 without a usable launch line: a message and a stop, never a loop.
+while IFS='|' read -r what bytes; do
+    begin "no launch line: $what"
+    if [ "$what" != missing ]; then printf "$bytes" >plan/1.launch; fi
+    echo 0 >plan/1.rc
+    launch 2 0 "rec.sh 1 "
+    run
+    expect_rc 3
+    [ "$(runs)" -eq 1 ] || fail "ruxmenu ran $(runs) times, expected 1"
+    [ "$(calls)" -eq 0 ] || fail "the menu file ran"
+    grep -q '_T.BAT' err || fail "no message naming the launch file: $(cat err)"
+done <<'EOF'
+missing|
+empty|
+blank lines|\r\n\r\n  \r\n
+menu file only|rec.sh\r\n
+EOF
+
+# --- Arguments and the launch file path -------------------------------------
+
+begin "arguments and --launch-file"
+mkdir sub
+FAKE_LAUNCH=sub/_t.bat
+launch 1 0 "rec.sh 3 x"
+run --launch-file sub/_t.bat /G=sub/ 'two words' '*' rec.sh
+expect_rc 1
+expect_call 1 "3
+x"
+for n in 1 2; do
+    printf '/G=sub/\ntwo words\n*\nrec.sh\n' | cmp -s - "plan/$n.args" ||
+        fail "run $n got the arguments [$(tr '\n' '|' <"plan/$n.args")]"
+done
+
+begin "menu file name with a leading dash"
+cp rec.sh ./-x.sh
+launch 1 0 "-x.sh 1 "
+run
+expect_rc 1
+expect_call 1 1
+
+# Where the program is looked for: beside the script, in build/, on PATH.
+for where in beside build path none; do
+    begin "program $where"
+    mkdir -p bin/build elsewhere
+    cp "$wrapper" bin/ruxmenu-run
+    case $where in
+    beside) cp "$work/ruxmenu" bin/ruxmenu ;;
+    build) cp "$work/ruxmenu" bin/build/ruxmenu ;;
+    path) cp "$work/ruxmenu" elsewhere/ruxmenu ;;
+    esac
+    quits 1 5
+    PATH=$dir/elsewhere:/usr/bin:/bin bin/ruxmenu-run </dev/null >out 2>err
+    rc=$?
+    if [ "$where" = none ]; then
+        expect_rc 127
+        [ -s err ] || fail "no message"
+    else
+        expect_rc 5
+        [ "$(runs)" -eq 1 ] || fail "the program did not run"
+    fi
+done
+
+# --- Option text in Shift-JIS -------------------------------------------------
+
+nihongo_sjis=$(printf '\223\372\226\173\214\352')
+hyouji_sjis=$(printf '\225\134\216\246')
+nihongo_utf8=$(printf '\346\227\245\346\234\254\350\252\236')
+hyouji_utf8=$(printf '\350\241\250\347\244\272')
+menu_sjis=$(printf '\203\201\203\152\203\205\201\133').sh
+bad=$(printf '\377abc')
+
+if [ "$(LC_ALL=C.UTF-8 locale charmap 2>/dev/null)" = UTF-8 ] && command -v iconv >/dev/null; then
+    begin "Shift-JIS options under C.UTF-8"
+    cp rec.sh "$menu_sjis"
+    launch 1 0 "$menu_sjis 2 $nihongo_sjis $hyouji_sjis plain"
+    launch 2 0 "rec.sh 2 $bad $nihongo_sjis"
+    run_in C.UTF-8
+    expect_rc 1
+    expect_call 1 "2
+$nihongo_utf8
+$hyouji_utf8
+plain"
+    # Not valid CP932: passed as typed.
+    expect_call 2 "2
+$bad
+$nihongo_sjis"
+else
+    echo "SKIP Shift-JIS under C.UTF-8: no C.UTF-8 locale or no iconv"
+fi
+
+begin "Shift-JIS options under LC_ALL=C"
+launch 1 0 "rec.sh 2 $nihongo_sjis $hyouji_sjis plain"
+run_in C
+expect_rc 1
+expect_call 1 "2
+$nihongo_sjis
+$hyouji_sjis
+plain"
+
+# --- The example files --------------------------------------------------------
+
+begin "example menu file"
+menu=$examples/menu.bat
+iconv -f CP932 -t UTF-8 "$menu" >/dev/null 2>&1 || fail "menu.bat is not Shift-JIS"
+if iconv -f UTF-8 -t UTF-8 "$menu" >/dev/null 2>&1; then fail "menu.bat is UTF-8, not Shift-JIS"; fi
+! grep -q "$(printf '\r')" "$menu" || fail "menu.bat has CRs, which sh would choke on"
+# sh reads up to the first "exit" line alone, ruxmenu's header starts after it.
+LC_ALL=C awk '
+    done == 0 && /^exit/ { done = NR; next }
+    done == 0 && (/^:/ || /^REM /) { print "line " NR " is menu content before the exit line"; bad = 1 }
+    done && /^:/ && !label { label = NR }
+    done && /^REM / && label == 0 { header = 1 }
+    done && /^:[0-9A-Z] / {
+        if (seen[substr($0, 2, 1)]++) { print "key " substr($0, 2, 1) " twice"; bad = 1 }
+        if (substr($0, 2, 1) ~ /[A-Z]/ && length($0) > 22) { print "line " NR " is cut on the A-Z page"; bad = 1 }
+    }
+    END {
+        if (!done) print "no exit line"
+        if (!header) print "no header lines"
+        exit bad || !done || !header
+    }' "$menu" >awk.out || fail "$(cat awk.out)"
+LC_ALL=C grep -q '^:_SLEEP [1-9]' "$menu" || fail "no sleep line"
+LC_ALL=C grep -q '^REM 24$' "$menu" || fail "no REM 24 line"
+LC_ALL=C grep -q '^REM ?=' "$menu" || fail "no option prompt"
+# Every entry, the screen saver and an unknown key finish on their own; the
+# quit entries end the loop.
+quit=
+for key in $(LC_ALL=C sed -n 's/^:\([0-9A-Z]\) .*/\1/p' "$menu") _SLEEP X; do
+    timeout 10 sh "$menu" "$key" word </dev/null >out 2>err
+    rc=$?
+    case $rc in
+    0) ;;
+    99) quit=$key ;;
+    *) fail "entry $key ended with $rc: $(cat err)" ;;
+    esac
+done
+[ -n "$quit" ] || fail "no entry ends with the quit code"
+LC_ALL=C sh "$menu" 2 2026/12/20 </dev/null >out
+[ "$(grep -c '^:2026/12/20:' out)" -eq 2 ] || fail "the search entry did not find today's lines: $(cat out)"
+
+begin "example schedule file"
+dat=$examples/date.dat
+iconv -f CP932 -t UTF-8 "$dat" >/dev/null 2>&1 || fail "date.dat is not Shift-JIS"
+# Lines that count: flag, yyyy/mm/dd, separator; the others must fail column 0 or 1.
+tr -d '\r' <"$dat" | LC_ALL=C awk '
+    /^[^0-9][0-9]/ && !/^[^0-9][0-9]...[^0-9][0-9][0-9][^0-9][0-9][0-9]([^0-9]|$)/ { print "malformed: " NR; bad = 1 }
+    /^[:*]20..\/..\/..:/ { n[substr($0, 1, 8)]++ }
+    /^:2026\/12\/20:/ { today = 1 }
+    END {
+        if (!n[":2026/12"] || !n["*2026/12"] || !(n[":2027/01"] + n["*2027/01"])) { print "December or January missing"; bad = 1 }
+        if (!today) { print "nothing for 2026/12/20"; bad = 1 }
+        exit bad
+    }' >awk.out || fail "$(cat awk.out)"
+
+# --- The real program ---------------------------------------------------------
+
+if [ -n "$real" ]; then
+    . "$here/real_program.sh"
+fi
+
+echo "$cases cases, $failures failures"
+[ "$failures" -eq 0 ]
