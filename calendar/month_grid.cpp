@@ -55,6 +55,7 @@ void put_grid_head(int column, int row) {
 // 1, else through row + 6. The label cursor is left where it was.
 void month_grid(int column, int row, int tall) {
     const char* saved_label = label_cursor;
+    label_cursor = day_labels;   // the d-th label written is day d's, wherever the cursor stood
     put_grid_head(column, row);
     int current = row + 2;
     put_str(locate_seq(column, current));

@@ -2,6 +2,8 @@
 // signals. Nothing above console/ touches the operating system.
 #include <fcntl.h>
 #include <glob.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,6 +17,7 @@
 #include <initializer_list>
 
 #include "console/console.h"
+#include "console/terminal_encoding.h"
 
 namespace {
 
@@ -25,9 +28,17 @@ struct termios original_mode;
 struct termios raw_mode;
 volatile sig_atomic_t raw_mode_on = 0;   // the terminal is ours to give back
 
-unsigned char input_bytes[256];
+constexpr size_t READ_CHUNK = 256;
+unsigned char input_bytes[2 * READ_CHUNK];   // typed UTF-8 can become two bytes a byte
 size_t input_next = 0;
 size_t input_end = 0;
+
+// On a UTF-8 terminal the Shift-JIS screen is converted on its way out and
+// typed characters on their way in; elsewhere the bytes pass untouched.
+bool utf8_terminal = false;
+SjisStream outgoing{};
+Utf8Stream incoming{};
+char converted[sjis_utf8_capacity(32768)];
 
 void restore_terminal(int when) {
     if (raw_mode_on) {
@@ -59,6 +70,10 @@ void on_suspend(int) {
     bool was_raw = raw_mode_on;
     restore_terminal(TCSANOW);
     signal(SIGTSTP, SIG_DFL);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &stop, nullptr);   // blocked inside its own handler
     raise(SIGTSTP);   // stops here until SIGCONT
     struct sigaction action{};
     action.sa_handler = on_suspend;
@@ -81,6 +96,28 @@ void install(int signal_number, void (*handler)(int)) {
     sigaction(signal_number, &action, nullptr);
 }
 
+// A signal ignored by whoever started us (nohup, a background job) stays ignored.
+void install_unless_ignored(int signal_number, void (*handler)(int)) {
+    struct sigaction current;
+    if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+        return;
+    install(signal_number, handler);
+}
+
+// A closed standard descriptor would be taken by the next file opened, and
+// screen bytes would land in that file.
+void keep_standard_descriptors_open() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (fd == STDOUT_FILENO) _exit(EXIT_BREAK);   // nowhere to show the menu
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
 void make_raw_mode() {
     raw_mode = original_mode;
     raw_mode.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -101,6 +138,40 @@ void make_raw_mode() {
 [[noreturn]] void output_gone() {
     restore_terminal(TCSANOW);
     _exit(EXIT_BREAK);
+}
+
+void write_bytes(const char* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t written = write(STDOUT_FILENO, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                struct pollfd out{STDOUT_FILENO, POLLOUT, 0};
+                poll(&out, 1, -1);
+                continue;
+            }
+            output_gone();
+        }
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+}
+
+bool locale_is_utf8() {
+    if (setlocale(LC_CTYPE, "") == nullptr) return false;
+    const char* codeset = nl_langinfo(CODESET);
+    return strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0;
+}
+
+size_t take_typed_bytes(const unsigned char* raw, size_t count) {
+    if (!utf8_terminal) {
+        memcpy(input_bytes, raw, count);
+        return count;
+    }
+    size_t length = 0;
+    for (size_t i = 0; i < count; i++)
+        length += static_cast<size_t>(utf8_to_sjis(&incoming, raw[i], input_bytes + length));
+    return length;
 }
 
 bool has_wildcard(const char* name) { return strpbrk(name, "*?[") != nullptr; }
@@ -142,13 +213,17 @@ int probe_pattern(const char* name, int attributes) {
 void platform_start(int argc, char** argv) {
     argument_count = argc;
     argument_vector = argv;
+    keep_standard_descriptors_open();
     signal(SIGPIPE, SIG_IGN);   // a closed output shows as EPIPE instead
-    install(SIGINT, on_break);
-    for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+    install_unless_ignored(SIGINT, on_break);
+    for (int s : {SIGTERM, SIGHUP, SIGQUIT})
+        install_unless_ignored(s, on_fatal);
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         install(s, on_fatal);
+    utf8_terminal = isatty(STDOUT_FILENO) && locale_is_utf8();
     if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &original_mode) == 0) {
         make_raw_mode();
-        install(SIGTSTP, on_suspend);
+        install_unless_ignored(SIGTSTP, on_suspend);
         install(SIGCONT, on_continue);
         enter_raw_mode();
     }
@@ -160,19 +235,16 @@ char** platform_arguments(int* count) {
 }
 
 void platform_write(const char* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t written = write(STDOUT_FILENO, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN) {
-                struct pollfd out{STDOUT_FILENO, POLLOUT, 0};
-                poll(&out, 1, -1);
-                continue;
-            }
-            output_gone();
-        }
-        bytes += written;
-        count -= static_cast<size_t>(written);
+    if (!utf8_terminal) {
+        write_bytes(bytes, count);
+        return;
+    }
+    const size_t piece = sizeof converted / 3;   // whole frames fit in one piece
+    for (size_t done = 0; done < count; done += piece) {
+        size_t part = count - done < piece ? count - done : piece;
+        size_t length = sjis_to_utf8(&outgoing, reinterpret_cast<const unsigned char*>(bytes) + done,
+                                     part, converted);
+        write_bytes(converted, length);
     }
 }
 
@@ -186,11 +258,12 @@ int platform_read_byte(int timeout_ms) {
             return -1;
         }
         if ((in.revents & POLLIN) == 0) input_gone();   // POLLHUP, POLLERR, POLLNVAL
-        ssize_t got = read(STDIN_FILENO, input_bytes, sizeof input_bytes);
+        unsigned char raw[READ_CHUNK];
+        ssize_t got = read(STDIN_FILENO, raw, sizeof raw);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) input_gone();
         input_next = 0;
-        input_end = static_cast<size_t>(got);
+        input_end = take_typed_bytes(raw, static_cast<size_t>(got));
     }
     return input_bytes[input_next++];
 }
@@ -234,6 +307,11 @@ void platform_error(const char* text) {
 }
 
 void platform_exit(int code) {
+    if (utf8_terminal) {
+        char rest[1];
+        size_t length = sjis_to_utf8_finish(&outgoing, rest);
+        if (length > 0) write_bytes(rest, length);
+    }
     restore_terminal(TCSADRAIN);
     exit(code);
 }

@@ -115,7 +115,8 @@ char* put_pair(char* out, unsigned lead, unsigned trail) {
     int row = lead < 0xA0 ? lead - 0x81 : lead - 0xE0 + 31;
     Glyph* g = &glyphs[row * TRAIL_SPAN + (int)trail - 0x40];
     if (g->length == 0) fill_glyph(g, lead, trail);
-    memcpy(out, g->bytes, g->length);
+    // All four bytes, whatever the length: the room for two input bytes holds them.
+    memcpy(out, g->bytes, sizeof g->bytes);
     return out + g->length;
 }
 
@@ -155,6 +156,19 @@ int put_sjis(const unsigned char* utf8, int n, unsigned char out[2]) {
     return 2;
 }
 
+// Copies the ASCII run at the start of in, eight bytes at a time (escape
+// sequences and blanks make up most of a screen); returns its length.
+size_t copy_ascii(const unsigned char* in, size_t n, char* out) {
+    size_t i = 0;
+    for (uint64_t word; i + 8 <= n; i += 8) {
+        memcpy(&word, in + i, 8);
+        if (word & 0x8080808080808080u) break;
+        memcpy(out + i, &word, 8);
+    }
+    for (; i < n && in[i] < 0x80; i++) out[i] = (char)in[i];
+    return i;
+}
+
 }  // namespace
 
 size_t sjis_to_utf8(SjisStream* s, const unsigned char* in, size_t n, char* out) {
@@ -171,8 +185,13 @@ size_t sjis_to_utf8(SjisStream* s, const unsigned char* in, size_t n, char* out)
     }
     while (i < n) {
         unsigned b = in[i];
-        if (b < 0x80) *o++ = (char)b;
-        else if (is_kana(b)) o = put_kana(o, b);
+        if (b < 0x80) {
+            size_t run = copy_ascii(in + i, n - i, o);
+            o += run;
+            i += run;
+            continue;
+        }
+        if (is_kana(b)) o = put_kana(o, b);
         else if (!is_lead(b)) *o++ = PLACEHOLDER;
         else if (i + 1 == n) s->lead = (unsigned char)b;
         else if (is_trail(in[i + 1])) o = put_pair(o, b, in[++i]);

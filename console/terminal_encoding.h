@@ -32,8 +32,9 @@ struct SjisStream {
 constexpr size_t sjis_utf8_capacity(size_t n) { return 3 * n + 1; }
 
 // Converts n Shift-JIS bytes to UTF-8 into out (room for sjis_utf8_capacity(n)
-// bytes) and returns the bytes written. A lead byte at the end waits in s for
-// the first byte of the next call; a zeroed SjisStream starts a stream.
+// bytes, any of which it may overwrite) and returns the length of the result.
+// A lead byte at the end waits in s for the first byte of the next call; a
+// zeroed SjisStream starts a stream.
 size_t sjis_to_utf8(SjisStream* s, const unsigned char* in, size_t n, char* out);
 
 // Ends the stream: a waiting lead byte becomes one '?' in out (room for 1 byte).

@@ -1,6 +1,5 @@
-// libFuzzer target for the terminal converter. From the source root:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-exceptions -I. \
-//       fuzz/fuzz_terminal_encoding.cpp console/terminal_encoding.cpp -o /tmp/fuzz_terminal_encoding
+// libFuzzer target for the terminal converter. Build and run from the source root:
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all -fno-exceptions -I. fuzz/fuzz_terminal_encoding.cpp console/terminal_encoding.cpp -o /tmp/fuzz_terminal_encoding
 //   /tmp/fuzz_terminal_encoding -max_total_time=60 -max_len=4096
 // (clang knows no CP932 execution charset; nothing here needs one.)
 //
@@ -8,11 +7,11 @@
 // the same bytes typed on a UTF-8 keyboard. Any broken rule aborts.
 #include "console/terminal_encoding.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <cwchar>
 #include <vector>
 
@@ -76,7 +75,7 @@ void check_output(const unsigned char* data, size_t n) {
     size_t length = sjis_to_utf8(&stream, data, n, whole.data());
     length += sjis_to_utf8_finish(&stream, whole.data() + length);
     std::vector<char> chunked = convert_in_chunks(data, n, n > 0 ? data[0] : 0);
-    require(chunked.size() == length && memcmp(chunked.data(), whole.data(), length) == 0,
+    require(chunked.size() == length && std::equal(chunked.begin(), chunked.end(), whole.begin()),
             "the same output however the stream is cut");
     size_t characters;
     int columns = terminal_columns(whole.data(), length, &characters);

@@ -1,44 +1,56 @@
 // Weekdays, month lengths, today's date text and the day labels.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "calendar/calendar.h"
 #include "fake_platform.h"
 
+namespace {
+
+// The C library's own calendar (proleptic Gregorian, 64-bit time) is the
+// reference: each day's date and weekday from a count of seconds.
+struct tm day_at(long long days_since_1970) {
+    time_t seconds = static_cast<time_t>(days_since_1970 * 86400);
+    struct tm date;
+    gmtime_r(&seconds, &date);
+    return date;
+}
+
+constexpr long long DAY_OF_0001_01_01 = -719162;   // days from 1970-01-01
+
+}  // namespace
+
 TEST(DayOfWeek, MatchesTheGregorianCalendarOnEveryDayOfYears1To9999) {
-    using namespace std::chrono;
-    const sys_days first = year{1} / January / 1;
-    const sys_days last = year{9999} / December / 31;
     long mismatches = 0;
-    for (sys_days d = first; d <= last; d += days{1}) {
-        year_month_day date{d};
-        int expected = static_cast<int>(weekday{d}.c_encoding());   // 0 = Sunday
-        int actual = day_of_week(static_cast<int>(date.year()),
-                                 static_cast<int>(static_cast<unsigned>(date.month())),
-                                 static_cast<int>(static_cast<unsigned>(date.day())));
-        if (actual != expected && ++mismatches <= 5)
-            ADD_FAILURE() << static_cast<int>(date.year()) << "-"
-                          << static_cast<unsigned>(date.month()) << "-"
-                          << static_cast<unsigned>(date.day()) << ": " << actual
-                          << " instead of " << expected;
+    long days_checked = 0;
+    for (long long d = DAY_OF_0001_01_01;; ++d) {
+        struct tm date = day_at(d);
+        int year = date.tm_year + 1900;
+        if (year > 9999) break;
+        ++days_checked;
+        int actual = day_of_week(year, date.tm_mon + 1, date.tm_mday);
+        if (actual != date.tm_wday && ++mismatches <= 5)
+            ADD_FAILURE() << year << "-" << date.tm_mon + 1 << "-" << date.tm_mday << ": "
+                          << actual << " instead of " << date.tm_wday;
     }
     EXPECT_EQ(0, mismatches);
+    EXPECT_EQ(3652059, days_checked);   // 9999 years of 365.2425 days
+    ASSERT_EQ(1, day_at(DAY_OF_0001_01_01).tm_mday);
+    ASSERT_EQ(-1899, day_at(DAY_OF_0001_01_01).tm_year);
 }
 
 TEST(DayOfWeek, StaysAWeekdayForYearsBeforeOneAndUpTo32767) {
     // The calendar cursor can be walked to any 16-bit year; the month grid
     // indexes the weekly day-off flags by this result.
-    using namespace std::chrono;
-    for (int y = -32767; y <= 32767; ++y) {
-        for (unsigned m : {1u, 2u, 3u, 12u}) {
-            sys_days d = year{y} / month{m} / 1;
-            ASSERT_EQ(static_cast<int>(weekday{d}.c_encoding()),
-                      day_of_week(y, static_cast<int>(m), 1))
-                << y << "-" << m;
-        }
+    const long long step = 146097;   // one 400-year cycle repeats the weekdays
+    for (long long d = DAY_OF_0001_01_01 - 80 * step; d < DAY_OF_0001_01_01 + 80 * step; d += 7919) {
+        struct tm date = day_at(d);
+        int year = date.tm_year + 1900;
+        ASSERT_EQ(date.tm_wday, day_of_week(year, date.tm_mon + 1, date.tm_mday))
+            << year << "-" << date.tm_mon + 1 << "-" << date.tm_mday;
     }
 }
 

@@ -189,6 +189,15 @@ TEST_F(Startup, DefaultsFillWhatNoKeywordSet) {
     EXPECT_STREQ("", start_directory);   // a program path without '/'
 }
 
+TEST_F(Startup, CommandLineSettingsComeBeforeTheDefaults) {
+    write("menu.bat", ":1 One\n");
+    write("y.dat", "");
+    fake_set_idle_limit(0);
+    EXPECT_EQ(1, fake_run_entry({"ruxmenu", "/G=cmd/", "menu.bat", "/DF=y.dat"}));
+    EXPECT_STREQ("cmd/_t.bat", launch_file_path);
+    EXPECT_STREQ("y.dat", schedule_file_name);
+}
+
 TEST_F(Startup, CursorEndsOnTheExitRowOfAnEntry) {
     write("menu.bat", ":1 One\n");
     fake_key_at(2000, '1');

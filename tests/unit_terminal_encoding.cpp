@@ -64,6 +64,7 @@ int terminal_columns(const std::string& s) {
 class TerminalEncoding : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
+    void TearDown() override { setlocale(LC_CTYPE, "C"); }   // other suites expect the C locale
 };
 
 TEST_F(TerminalEncoding, ConvertsEachKindOfByte) {
@@ -206,14 +207,14 @@ TEST_F(TerminalEncoding, RandomStreamsKeepTheInvariants) {
     std::string sjis(3'000'000, '\0');
     for (char& c : sjis) c = (char)(random() & 0xFF);
     SjisStream stream{};
-    std::string out, chunk_out;
+    std::string out;
     for (size_t at = 0; at < sjis.size();) {
         size_t n = std::min<size_t>(1 + random() % 300, sjis.size() - at);
-        chunk_out.resize(sjis_utf8_capacity(n) + 16, '\xAA');
+        std::vector<char> room(sjis_utf8_capacity(n));   // exact, for the sanitizer build
         size_t written = sjis_to_utf8(&stream, reinterpret_cast<const unsigned char*>(&sjis[at]),
-                                      n, chunk_out.data());
-        ASSERT_LE(written, sjis_utf8_capacity(n));
-        out.append(chunk_out, 0, written);
+                                      n, room.data());
+        ASSERT_LE(written, room.size());
+        out.append(room.data(), written);
         at += n;
     }
     char tail[1];

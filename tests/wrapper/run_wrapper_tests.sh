@@ -345,8 +345,60 @@ tr -d '\r' <"$dat" | LC_ALL=C awk '
 
 # --- The real program ---------------------------------------------------------
 
-if [ -n "$real" ]; then
-    . "$here/real_program.sh"
+# Counts the occurrences of the byte string $1 (a fixed string) in the typescript.
+seen() {
+    LC_ALL=C grep -a -o -F -e "$1" typescript 2>/dev/null | wc -l
+}
+
+# Waits up to 20 s until $1 has been seen $2 times.
+await() {
+    tries=0
+    while [ "$(seen "$1")" -lt "$2" ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 200 ]; then
+            fail "gave up waiting for '$1' number $2"
+            return 1
+        fi
+        sleep 0.1
+    done
+}
+
+esc=$(printf '\033')
+frame="$esc[01;01H="
+field=________________________________________
+pause_text="back to the menu"
+
+# The keys a user types, each when the screen is ready for it.
+type_keys() {
+    # The frame comes before the program's drain of type-ahead: a margin.
+    await "$frame" 1 && sleep 0.3 && printf 0 &&
+        await "$pause_text" 1 && printf '\n' &&
+        await "$frame" 2 && sleep 0.3 && printf 4 &&
+        await "$field" 1 && printf 'a*b  $(touch x) ; >y \346\227\245\346\234\254XY\b\b\r' &&
+        await "$pause_text" 2 && printf '\n' &&
+        await "$frame" 3 && sleep 0.3 && printf '\tq'
+    # Keeps the terminal open until the wrapper has ended.
+    await "wrapper-rc=" 1
+}
+
+if [ -z "$real" ]; then
+    :
+elif ! command -v script >/dev/null || ! command -v timeout >/dev/null; then
+    echo "SKIP the real program: no script or timeout"
+elif [ "$(LC_ALL=C.UTF-8 locale charmap 2>/dev/null)" != UTF-8 ]; then
+    echo "SKIP the real program: no C.UTF-8 locale"
+else
+    begin "example menu through the real program"
+    cp "$examples/menu.bat" "$examples/date.dat" .
+    type_keys | LC_ALL=C.UTF-8 TERM=xterm timeout 60 script -qfec \
+        "'$wrapper' --program '$real' menu.bat; echo wrapper-rc=\$?" typescript >/dev/null
+    [ "$(seen wrapper-rc=0)" -eq 1 ] || fail "the quit entry did not end the loop with 0"
+    [ "$(seen "$(date +%Y)")" -ge 1 ] || fail "the date entry showed no date"
+    for word in '[a*b]' '[$(touch]' '[x)]' '[;]' '[>y]' "[$nihongo_utf8]"; do
+        [ "$(seen "$word")" -eq 1 ] || fail "the echo entry did not show $word"
+    done
+    [ ! -e x ] && [ ! -e y ] || fail "the option text ran something"
+    [ ! -e _T.BAT ] || fail "the launch file was left behind"
 fi
 
 echo "$cases cases, $failures failures"

@@ -1,0 +1,364 @@
+// Runs a program in a pseudo-terminal and measures it from the master side.
+//
+//   ptydrive idle SETTLE MEASURE KEYS -- CMD...
+//       CPU and wake-ups over MEASURE seconds after SETTLE, the delay of each
+//       seconds redraw past the whole second, then KEYS presses of the redraw
+//       key '@' and the time until the repaint's top row arrives.
+//   ptydrive cycle RUNS KEY -- CMD...
+//       RUNS times: start, wait for the first seconds redraw, send KEY, wait
+//       for the exit. KEY "-" starts and waits for the exit only (for `true`).
+//   ptydrive capture FILE -- CMD...
+//       Saves the bytes before the first seconds redraw, then sends '0'.
+//   ptydrive strace FILE -- CMD...
+//       Like capture without saving: waits for the first seconds redraw and
+//       sends '0'; used to run a traced program to its end.
+//
+// Output lines are "name value" pairs for the calling script.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view SECONDS_SEQ = "\x1b[19;41H";
+const std::string TOP_ROW(71, '=');
+
+double now(clockid_t clock) {
+    timespec t;
+    clock_gettime(clock, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+[[noreturn]] void die(const char* what) {
+    fprintf(stderr, "ptydrive: %s: %s\n", what, strerror(errno));
+    exit(2);
+}
+
+struct Child {
+    pid_t pid = -1;
+    int master = -1;
+    int pidfd = -1;
+    bool exited = false;
+    int status = 0;
+    rusage usage{};
+};
+
+Child start(char** argv) {
+    Child c;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    c.pid = forkpty(&c.master, nullptr, nullptr, &size);
+    if (c.pid < 0) die("forkpty");
+    if (c.pid == 0) {
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    c.pidfd = static_cast<int>(syscall(SYS_pidfd_open, c.pid, 0));
+    if (c.pidfd < 0) die("pidfd_open");
+    return c;
+}
+
+void reap(Child& c) {
+    if (c.exited) return;
+    if (wait4(c.pid, &c.status, 0, &c.usage) < 0) die("wait4");
+    c.exited = true;
+}
+
+// Reads what the master has, up to timeout_ms; returns bytes appended to out,
+// 0 on timeout, -1 once the child has exited (reaped) or the slave is closed.
+int pump(Child& c, std::string& out, int timeout_ms) {
+    pollfd fds[2] = {{c.master, POLLIN, 0}, {c.pidfd, POLLIN, 0}};
+    int ready = poll(fds, 2, timeout_ms);
+    if (ready < 0) {
+        if (errno == EINTR) return 0;
+        die("poll");
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+        char buf[65536];
+        ssize_t got = read(c.master, buf, sizeof buf);
+        if (got > 0) {
+            out.append(buf, static_cast<size_t>(got));
+            return static_cast<int>(got);
+        }
+    }
+    if (fds[1].revents & POLLIN) {
+        reap(c);
+        return -1;
+    }
+    return 0;
+}
+
+void send(Child& c, char key) {
+    if (write(c.master, &key, 1) != 1) die("write to master");
+}
+
+// Drains the master until the child has ended, at most timeout_ms.
+bool wait_exit(Child& c, int timeout_ms) {
+    std::string sink;
+    double until = now(CLOCK_MONOTONIC) + timeout_ms / 1000.0;
+    while (!c.exited) {
+        int left = static_cast<int>((until - now(CLOCK_MONOTONIC)) * 1000);
+        if (left <= 0) return false;
+        pump(c, sink, left);
+        sink.clear();
+    }
+    return true;
+}
+
+void finish(Child& c) {
+    if (!wait_exit(c, 1000)) {
+        kill(c.pid, SIGTERM);
+        if (!wait_exit(c, 3000)) {
+            kill(c.pid, SIGKILL);
+            reap(c);
+        }
+    }
+    close(c.master);
+    close(c.pidfd);
+}
+
+// Waits until needle appears at or after from; returns its offset or npos.
+size_t wait_for(Child& c, std::string& out, std::string_view needle, size_t from, int timeout_ms) {
+    double until = now(CLOCK_MONOTONIC) + timeout_ms / 1000.0;
+    for (;;) {
+        size_t at = out.find(needle, from);
+        if (at != std::string::npos) return at;
+        int left = static_cast<int>((until - now(CLOCK_MONOTONIC)) * 1000);
+        if (left <= 0 || c.exited) return std::string::npos;
+        if (pump(c, out, left) < 0) {
+            at = out.find(needle, from);
+            return at;
+        }
+    }
+}
+
+struct ProcSample {
+    unsigned long long cpu_ns = 0;
+    unsigned long long timeslices = 0;
+    unsigned long long switches = 0;
+    double at = 0;
+};
+
+ProcSample sample(pid_t pid) {
+    ProcSample s;
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/schedstat", pid);
+    if (FILE* f = fopen(path, "r")) {
+        unsigned long long wait_ns = 0;
+        if (fscanf(f, "%llu %llu %llu", &s.cpu_ns, &wait_ns, &s.timeslices) != 3) s.cpu_ns = 0;
+        fclose(f);
+    }
+    snprintf(path, sizeof path, "/proc/%d/status", pid);
+    if (FILE* f = fopen(path, "r")) {
+        char line[256];
+        unsigned long long n;
+        while (fgets(line, sizeof line, f)) {
+            if (sscanf(line, "voluntary_ctxt_switches: %llu", &n) == 1) s.switches += n;
+            if (sscanf(line, "nonvoluntary_ctxt_switches: %llu", &n) == 1) s.switches += n;
+        }
+        fclose(f);
+    }
+    s.at = now(CLOCK_MONOTONIC);
+    return s;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = static_cast<size_t>(p * (v.size() - 1) + 0.5);
+    return v[i];
+}
+
+int idle(double settle, double measure, int keys, char** argv) {
+    Child c = start(argv);
+    std::string out;
+    if (wait_for(c, out, SECONDS_SEQ, 0, 5000) == std::string::npos) {
+        fprintf(stderr, "ptydrive: no seconds redraw within 5 s\n");
+        finish(c);
+        return 2;
+    }
+    // Settling: keep reading so the program never blocks on a full terminal.
+    double settle_end = now(CLOCK_MONOTONIC) + settle;
+    while (!c.exited && now(CLOCK_MONOTONIC) < settle_end)
+        pump(c, out, static_cast<int>((settle_end - now(CLOCK_MONOTONIC)) * 1000) + 1);
+    ProcSample first = sample(c.pid);
+
+    // Each seconds redraw is stamped on arrival; its delay is the fraction of
+    // the wall-clock second it arrived in.
+    std::vector<double> delays;
+    std::vector<long> shown;
+    size_t scan = out.size();
+    double measure_end = first.at + measure;
+    while (!c.exited && now(CLOCK_MONOTONIC) < measure_end) {
+        int left = static_cast<int>((measure_end - now(CLOCK_MONOTONIC)) * 1000) + 1;
+        int got = pump(c, out, left);
+        if (got <= 0) continue;
+        timespec wall;
+        clock_gettime(CLOCK_REALTIME, &wall);
+        for (;;) {
+            size_t at = out.find(SECONDS_SEQ, scan);
+            if (at == std::string::npos || at + SECONDS_SEQ.size() + 2 > out.size()) break;
+            delays.push_back(wall.tv_nsec / 1e6);
+            const char* digits = out.data() + at + SECONDS_SEQ.size();
+            long second = (digits[0] - '0') * 10 + (digits[1] - '0');
+            // A redraw showing another second than the clock's is counted wrong.
+            if (second != wall.tv_sec % 60) shown.push_back(second);
+            scan = at + SECONDS_SEQ.size() + 2;
+        }
+    }
+    ProcSample last = sample(c.pid);
+    double span = last.at - first.at;
+    printf("measure_s %.3f\n", span);
+    printf("cpu_ns %llu\n", last.cpu_ns - first.cpu_ns);
+    printf("cpu_percent %.4f\n", (last.cpu_ns - first.cpu_ns) / (span * 1e9) * 100);
+    printf("wakeups_per_s %.3f\n", (last.switches - first.switches) / span);
+    printf("timeslices_per_s %.3f\n", (last.timeslices - first.timeslices) / span);
+    printf("redraws %zu\n", delays.size());
+    printf("wrong_second %zu\n", shown.size());
+    printf("delay_median_ms %.3f\n", median(delays));
+    printf("delay_max_ms %.3f\n", delays.empty() ? 0 : *std::max_element(delays.begin(), delays.end()));
+
+    // Redraw key: from its write to the arrival of the repaint's top row. The
+    // presses fall at spread-out points of the second, away from the ticks.
+    std::vector<double> answers;
+    for (int k = 0; k < keys && !c.exited; k++) {
+        timespec wall;
+        clock_gettime(CLOCK_REALTIME, &wall);
+        double target = 0.1 + 0.8 * ((k * 37) % 100) / 100.0;
+        double wait = target - wall.tv_nsec / 1e9;
+        if (wait < 0) wait += 1;
+        double wake = now(CLOCK_MONOTONIC) + wait;
+        while (!c.exited && now(CLOCK_MONOTONIC) < wake)
+            pump(c, out, static_cast<int>((wake - now(CLOCK_MONOTONIC)) * 1000) + 1);
+        size_t from = out.size();
+        double sent = now(CLOCK_MONOTONIC);
+        send(c, '@');
+        size_t at = wait_for(c, out, TOP_ROW, from, 2000);
+        if (at == std::string::npos) break;
+        answers.push_back((now(CLOCK_MONOTONIC) - sent) * 1e3);
+        // The repaint ends with the seconds; let it all arrive before the next.
+        wait_for(c, out, SECONDS_SEQ, at, 2000);
+        out.erase(0, out.size() > 4096 ? out.size() - 4096 : 0);
+    }
+    if (keys > 0) {
+        printf("keys %zu\n", answers.size());
+        printf("key_median_ms %.3f\n", median(answers));
+        printf("key_max_ms %.3f\n",
+               answers.empty() ? 0 : *std::max_element(answers.begin(), answers.end()));
+    }
+    send(c, '0');
+    finish(c);
+    return 0;
+}
+
+int cycle(int runs, const char* key, char** argv) {
+    std::vector<double> times;
+    long max_rss_kib = 0;
+    int failures = 0;
+    for (int r = 0; r < runs; r++) {
+        double begin = now(CLOCK_MONOTONIC);
+        Child c = start(argv);
+        std::string out;
+        if (strcmp(key, "-") != 0) {
+            if (wait_for(c, out, SECONDS_SEQ, 0, 5000) == std::string::npos) {
+                failures++;
+                finish(c);
+                continue;
+            }
+            send(c, key[0]);
+        }
+        if (!wait_exit(c, 5000)) {
+            failures++;
+            finish(c);
+            continue;
+        }
+        double end = now(CLOCK_MONOTONIC);
+        finish(c);
+        if (!WIFEXITED(c.status) || WEXITSTATUS(c.status) != 0) {
+            failures++;
+            continue;
+        }
+        times.push_back((end - begin) * 1e3);
+        max_rss_kib = std::max(max_rss_kib, c.usage.ru_maxrss);
+    }
+    printf("runs %zu\n", times.size());
+    printf("failures %d\n", failures);
+    printf("median_ms %.3f\n", median(times));
+    printf("p10_ms %.3f\n", percentile(times, 0.1));
+    printf("p90_ms %.3f\n", percentile(times, 0.9));
+    printf("maxrss_kib %ld\n", max_rss_kib);
+    return failures == 0 ? 0 : 1;
+}
+
+int capture(const char* file, char** argv) {
+    Child c = start(argv);
+    std::string out;
+    size_t at = wait_for(c, out, SECONDS_SEQ, 0, 10000);
+    if (at == std::string::npos) {
+        fprintf(stderr, "ptydrive: no seconds redraw within 10 s\n");
+        finish(c);
+        return 2;
+    }
+    if (file != nullptr) {
+        FILE* f = fopen(file, "wb");
+        if (f == nullptr) die(file);
+        fwrite(out.data(), 1, at, f);
+        fclose(f);
+    }
+    send(c, '0');
+    finish(c);
+    return WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0 ? 0 : 1;
+}
+
+int usage() {
+    fprintf(stderr,
+            "usage: ptydrive idle SETTLE MEASURE KEYS -- CMD...\n"
+            "       ptydrive cycle RUNS KEY|- -- CMD...\n"
+            "       ptydrive capture FILE -- CMD...\n"
+            "       ptydrive strace - -- CMD...\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    signal(SIGPIPE, SIG_IGN);
+    int dash = 0;
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "--") == 0) {
+            dash = i;
+            break;
+        }
+    if (argc < 3 || dash == 0 || dash + 1 >= argc) return usage();
+    char** command = argv + dash + 1;
+    std::string mode = argv[1];
+    if (mode == "idle" && dash == 5) return idle(atof(argv[2]), atof(argv[3]), atoi(argv[4]), command);
+    if (mode == "cycle" && dash == 4) return cycle(atoi(argv[2]), argv[3], command);
+    if (mode == "capture" && dash == 3) return capture(argv[2], command);
+    if (mode == "strace" && dash == 3) return capture(nullptr, command);
+    return usage();
+}

@@ -1,0 +1,142 @@
+// Every way the program can be ended from outside: the terminal comes back as
+// it was, no launch file is left, and the process is gone at once.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <time.h>
+
+#include <string>
+
+#include "pty_harness.h"
+
+namespace {
+
+const std::string PROGRAM = RUXMENU_BINARY;
+const std::string SECONDS_CELL = "\x1b[19;41H";
+
+// <chrono> does not build with the Shift-JIS execution character set.
+long long now_ms() {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+long long elapsed_ms(long long since) { return now_ms() - since; }
+
+// Waits for the end without reading the terminal; the status as pty_finish gives it.
+int wait_exit(pid_t pid, int timeout_ms) {
+    long long start = now_ms();
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) != pid) {
+        if (elapsed_ms(start) > timeout_ms) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        usleep(2000);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool echo_is_on(int master) {
+    struct termios mode;
+    return tcgetattr(master, &mode) == 0 && (mode.c_lflag & ECHO) != 0;
+}
+
+struct Signals : ::testing::Test {
+    std::string dir;
+    void SetUp() override {
+        dir = make_temporary_directory();
+        write_file(dir + "/m.bat", ":1 one\r\n");
+    }
+    void TearDown() override { remove_tree(dir); }
+    bool no_launch_file() { return access((dir + "/_T.BAT").c_str(), F_OK) != 0; }
+};
+
+}  // namespace
+
+TEST_F(Signals, EachEndingRestoresTheTerminal) {
+    const std::string fresh = fresh_terminal_mode();
+    struct Case { const char* name; int signal; const char* key; int code; };
+    const Case cases[] = {
+        {"break key", 0, "\x03", 1},
+        {"quit key", 0, "\x1c", 128 + SIGQUIT},
+        {"SIGINT", SIGINT, nullptr, 1},
+        {"SIGTERM", SIGTERM, nullptr, 128 + SIGTERM},
+        {"SIGQUIT", SIGQUIT, nullptr, 128 + SIGQUIT},
+        {"SIGHUP", SIGHUP, nullptr, 128 + SIGHUP},
+        {"SIGSEGV", SIGSEGV, nullptr, 128 + SIGSEGV},
+        {"SIGABRT", SIGABRT, nullptr, 128 + SIGABRT},
+    };
+    for (const Case& c : cases) {
+        PtyRun run = pty_start({PROGRAM, "m.bat"}, {"TZ=UTC"}, dir);
+        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, 10000)) << c.name;
+        EXPECT_FALSE(echo_is_on(run.master)) << c.name << ": raw while running";
+        long long sent = now_ms();
+        if (c.key != nullptr) pty_send(run, c.key);
+        else kill(run.pid, c.signal);
+        EXPECT_EQ(wait_exit(run.pid, 1000), c.code) << c.name;
+        EXPECT_LT(elapsed_ms(sent), 1000) << c.name;
+        EXPECT_EQ(terminal_mode(run.master), fresh) << c.name;
+        EXPECT_TRUE(no_launch_file()) << c.name;
+        close(run.master);
+    }
+}
+
+TEST_F(Signals, ClosedTerminalEndsTheProgramWithOrWithoutHangupSignal) {
+    struct Case { const char* name; std::string command; int code; };
+    const Case cases[] = {
+        {"hang-up at its default", "exec " + PROGRAM + " m.bat", 128 + SIGHUP},
+        {"hang-up ignored", "trap '' HUP; exec " + PROGRAM + " m.bat", 1},
+    };
+    for (const Case& c : cases) {
+        PtyRun run = pty_start({"/bin/sh", "-c", c.command}, {"TZ=UTC"}, dir);
+        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, 10000)) << c.name;
+        long long closed = now_ms();
+        close(run.master);
+        EXPECT_EQ(wait_exit(run.pid, 1000), c.code) << c.name;
+        EXPECT_LT(elapsed_ms(closed), 1000) << c.name;
+        EXPECT_TRUE(no_launch_file()) << c.name;
+    }
+}
+
+TEST_F(Signals, OutputThatGoesAwayEndsTheProgram) {
+    // Standard output closed from the start, and a reader that stops reading.
+    PipedRun closed = run_piped({"/bin/sh", "-c", "exec " + PROGRAM + " m.bat >&-"}, {}, dir,
+                                std::string(1, '\0'), 5000);
+    EXPECT_EQ(closed.code, 1);
+    PtyRun run = pty_start({"/bin/sh", "-c", PROGRAM + " m.bat | head -c 100 >/dev/null; echo status=$?"},
+                           {"TZ=UTC"}, dir);
+    // The shell reports the status of head; the program must be gone, not spinning.
+    EXPECT_TRUE(pty_wait_for(run, "status=0", 3000));
+    EXPECT_EQ(pty_finish(run, 3000), 0);
+    EXPECT_TRUE(no_launch_file());
+}
+
+TEST_F(Signals, SuspendGivesTheShellItsTerminalAndContinuingTakesItBack) {
+    const std::string fresh = fresh_terminal_mode();
+    PtyRun shell = pty_start({"/bin/sh", "-i"}, {"TZ=UTC", "PS1=$ ", "ENV="}, dir);
+    ASSERT_TRUE(pty_wait_for(shell, "$ ", 5000));
+    pty_send(shell, PROGRAM + " m.bat\r");
+    ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, 10000));
+    size_t mark = shell.output.size();
+    pty_send(shell, "\x1a");
+    ASSERT_TRUE(pty_wait_for(shell, "$ ", 5000, mark));
+    EXPECT_EQ(terminal_mode(shell.master), fresh);
+    mark = shell.output.size();
+    pty_send(shell, "fg\r");
+    ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, 5000, mark));
+    EXPECT_FALSE(echo_is_on(shell.master));
+    mark = shell.output.size();
+    pty_send(shell, "@");   // the redraw key repaints the whole screen
+    EXPECT_TRUE(pty_wait_for(shell, std::string(71, '='), 5000, mark));
+    pty_send(shell, "1");
+    ASSERT_TRUE(pty_wait_for(shell, "$ ", 5000, shell.output.size()));
+    EXPECT_EQ(read_file(dir + "/_T.BAT"), "m.bat 1 \r\n");
+    EXPECT_EQ(terminal_mode(shell.master), fresh);
+    pty_send(shell, "exit\r");
+    EXPECT_EQ(pty_finish(shell, 5000), 0);
+}

@@ -1,0 +1,319 @@
+// The calendar screen: movement keys, the day listing, the dash line, the
+// help dump, today's grid and the anniversary table.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "calendar/calendar.h"
+#include "fake_platform.h"
+
+std::vector<std::string> render_text(const std::string& bytes);
+std::vector<std::string> render_attributes(const std::string& bytes);
+
+namespace {
+
+void set_cursor(int year, int month, int day) {
+    cursor_year = static_cast<int16_t>(year);
+    cursor_month = static_cast<int16_t>(month);
+    cursor_day = static_cast<int16_t>(day);
+}
+
+int screen_result = 99;
+void run_calendar_screen() { screen_result = calendar_screen(); }
+
+std::string padded(const std::string& text) {
+    std::string cut = text.substr(0, 45);
+    return cut + std::string(45 - cut.size(), ' ');
+}
+
+std::string at(int column, int row) { return locate_seq(column, row); }
+
+class Calendar : public ::testing::Test {
+protected:
+    void SetUp() override {
+        line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
+        char pattern[] = "/tmp/ruxmenu-calendar-XXXXXX";
+        ASSERT_NE(nullptr, mkdtemp(pattern));
+        directory = pattern;
+    }
+    void TearDown() override {
+        free(line_buffer);
+        line_buffer = nullptr;
+        std::string command = "rm -rf '" + directory + "'";
+        EXPECT_EQ(0, system(command.c_str()));
+    }
+    void load(const std::string& bytes) {
+        path = directory + "/date.dat";
+        FILE* file = fopen(path.c_str(), "wb");
+        ASSERT_NE(nullptr, file);
+        fwrite(bytes.data(), 1, bytes.size(), file);
+        fclose(file);
+        name = path;
+        schedule_file_name = name.data();
+        ASSERT_EQ(0, load_schedule());
+    }
+    std::string directory, path;
+    std::string name;   // the schedule file name points into it
+};
+
+}  // namespace
+
+TEST_F(Calendar, MovementKeysAndNormalisation) {
+    struct Case { int y, m, d; char key; int ey, em, ed; };
+    // Any other key leaves at once; after a move the screen waits again.
+    const Case cases[] = {
+        {2026, 1, 3, '8', 2025, 12, 27},
+        {2026, 12, 28, '2', 2027, 1, 4},
+        {2024, 3, 1, '4', 2024, 2, 29},
+        {2026, 3, 1, '4', 2026, 2, 28},
+        {2026, 1, 1, '4', 2025, 12, 31},
+        {2026, 12, 31, '6', 2027, 1, 1},
+        {2024, 2, 28, '6', 2024, 2, 29},
+        {2026, 12, 31, '-', 2026, 12, 1},   // 31 November runs on to 1 December
+        {2026, 12, 31, '+', 2027, 1, 31},
+        {2026, 1, 31, '+', 2026, 3, 3},
+        {2024, 1, 31, '+', 2024, 3, 2},
+        {2026, 3, 31, '-', 2026, 3, 3},
+        {2026, 1, 15, '-', 2025, 12, 15},
+        {2026, 5, 31, '+', 2026, 7, 1},
+        {2026, 6, 15, 'x', 2026, 6, 15},             // any other key: unchanged
+        {2026, 6, 15, 'a', 2026, 6, 15},
+        {2026, 6, 15, 0x1B, 2026, 6, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.key) + " on " + std::to_string(c.y) + "/" +
+                     std::to_string(c.m) + "/" + std::to_string(c.d));
+        set_cursor(c.y, c.m, c.d);
+        bool moves = std::string("8246-+").find(c.key) != std::string::npos;
+        fake_keys(std::string(1, c.key) + (moves ? "q" : ""));
+        screen_result = 99;
+        EXPECT_EQ(-1, fake_run(run_calendar_screen));
+        EXPECT_EQ(0, screen_result);
+        EXPECT_EQ(c.ey, cursor_year);
+        EXPECT_EQ(c.em, cursor_month);
+        EXPECT_EQ(c.ed, cursor_day);
+    }
+}
+
+TEST_F(Calendar, ScreenDrawsTheBoxAndTheGridAtColumn5Row4) {
+    set_cursor(2026, 6, 15);
+    fake_keys("q");
+    fake_clear_output();
+    ASSERT_EQ(-1, fake_run(run_calendar_screen));
+    std::vector<std::string> text = render_text(fake_output());
+    std::vector<std::string> attributes = render_attributes(fake_output());
+    EXPECT_EQ("~   Calender system                ~", text[2].substr(0, 36));
+    EXPECT_EQ(".rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr.", attributes[2].substr(0, 36));
+    for (int row = 4; row <= 11; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(".rr.", attributes[row - 1].substr(0, 4));    // columns 2 and 3 reversed
+        EXPECT_EQ(".rr.", attributes[row - 1].substr(32, 4));   // columns 34 and 35
+        EXPECT_EQ("~ ", text[row - 1].substr(0, 2));
+        EXPECT_EQ(" ~", text[row - 1].substr(34, 2));
+    }
+    EXPECT_EQ("   2026-06-15" + std::string(18, ' ') + "   ", text[3].substr(1, 34));
+    EXPECT_EQ("    日  月  火  水  木  金  土    ", text[4].substr(1, 34));
+    EXPECT_EQ(std::string(34, ' '), text[10].substr(1, 34));   // row + 7 cleared
+    EXPECT_EQ(std::string(34, ' '), text[11].substr(1, 34));
+    EXPECT_EQ(std::string(34, 'r'), attributes[11].substr(1, 34));
+}
+
+TEST_F(Calendar, FirstOfJanuaryListsItsTwoRowsAndTheKeyBlanksExactlyThose) {
+    set_cursor(2026, 1, 1);
+    fake_clear_output();
+    EXPECT_EQ(17, list_day_entries(1, 1, 15));
+    EXPECT_EQ(std::string("\x1b[00m") + at(2, 15) + " " + padded(" HAPPY NEW YEAR ! ") +
+                  at(2, 16) + " " + padded("１年の計は元旦にあり"),
+              fake_output());
+
+    fake_keys("-q");
+    fake_clear_output();
+    ASSERT_EQ(-1, fake_run(run_calendar_screen));
+    std::vector<std::string> screen = render_text(fake_output());
+    const std::string dashes = "  -  -  -  -  -  -  -  -  -  -  -  ";
+    ASSERT_EQ(35u, dashes.size());
+    for (int row : {15, 16}) {
+        SCOPED_TRACE(row);
+        // Columns 37 to 47 of the listed line stay; column 48 was never written.
+        EXPECT_EQ("~" + dashes + std::string(11, ' ') + "~", screen[row - 1].substr(0, 48));
+    }
+    EXPECT_EQ(std::string(48, '~'), screen[16].substr(0, 48));
+    EXPECT_EQ(1, cursor_day);
+    EXPECT_EQ(12, cursor_month);
+}
+
+TEST_F(Calendar, RowsWithOtherSeparatorsAreFoundOnTheirDays) {
+    struct Case { int month, day; std::vector<std::string> texts; };
+    const Case cases[] = {
+        {7, 7, {"七夕 "}},
+        {8, 15, {"終戦記念日"}},
+        {4, 29, {"国民の休日  天皇誕生日(旧)"}},
+        {12, 25, {"メリー・クリスマス！"}},
+        {6, 20, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.day));
+        fake_clear_output();
+        EXPECT_EQ(20 + static_cast<int>(c.texts.size()), list_day_entries(c.month, c.day, 20));
+        std::string expected = "\x1b[00m";
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            expected += at(2, 20 + static_cast<int>(i)) + " " + padded(c.texts[i]);
+        EXPECT_EQ(expected, fake_output());
+    }
+}
+
+TEST_F(Calendar, ScheduleLinesFollowTheAnniversariesCutAt45Bytes) {
+    const std::string long_text = std::string(44, 'a') + "漢字";   // 45th byte: half of 漢
+    load(":2026/01/01:first\n"
+         ":2026/01/02:another day\n"
+         "*1999/01/01:" + long_text + "\n"
+         ":2026/01/01\n"            // no text
+         ":2026/13/01:rejected\n");
+    fake_clear_output();
+    EXPECT_EQ(20, list_day_entries(1, 1, 15));
+    std::string expected = std::string("\x1b[00m") + at(2, 15) + " " + padded(" HAPPY NEW YEAR ! ") +
+                           at(2, 16) + " " + padded("１年の計は元旦にあり") +
+                           at(2, 17) + "*" + padded("first") +
+                           at(2, 18) + "*" + long_text.substr(0, 45) +
+                           at(2, 19) + "*" + std::string(45, ' ');
+    EXPECT_EQ(expected, fake_output());
+    EXPECT_EQ('\x8a', long_text[44]);
+
+    // The file was removed after start-up: only the anniversaries remain.
+    ASSERT_EQ(0, remove(path.c_str()));
+    EXPECT_EQ(17, list_day_entries(1, 1, 15));
+}
+
+TEST_F(Calendar, HundredsOfScheduleLinesAreAllListed) {
+    std::string bytes;
+    for (int i = 0; i < 400; ++i) bytes += ":2026/06/20:entry " + std::to_string(i) + "\n";
+    load(bytes);
+    fake_clear_output();
+    EXPECT_EQ(415, list_day_entries(6, 20, 15));
+    std::string output = fake_output();
+    EXPECT_NE(std::string::npos, output.find(padded("entry 399")));
+    EXPECT_NE(std::string::npos, output.find(at(2, 114) + "*" + padded("entry 99")));
+
+    // The screen lists them too and blanks every one after the key.
+    set_cursor(2026, 6, 20);
+    fake_keys("q");
+    fake_clear_output();
+    ASSERT_EQ(-1, fake_run(run_calendar_screen));
+    output = fake_output();
+    size_t dashes = 0;
+    for (size_t p = 0; (p = output.find("  -  -  -  -  -  -  -  -  -  -  -  ", p)) != std::string::npos; ++p)
+        ++dashes;
+    EXPECT_EQ(400u, dashes);
+}
+
+TEST_F(Calendar, HelpShowsTheScheduleFileAndTheLowBitsOfEveryDay) {
+    const std::string heading =
+        "Calender system\r\n";
+    const std::string dump =
+        "Raduze\r\n"
+        "   : 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1\r\n"
+        "  1: 8 0 0 0 0 0 0 0 0 0 0 0 0 0 8 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0\r\n"
+        "  2: 0 0 4 4 0 0 4 0 0 0 8 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+        "  3: 0 0 4 0 0 0 0 0 0 0 0 0 0 4 0 0 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0\r\n"
+        "  4: 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 8 0 0\r\n"
+        "  5: 4 0 8 8 8 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+        "  6: 0 0 0 4 0 0 0 0 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+        "  7: 0 0 0 0 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+        "  8: 0 0 0 0 0 0 0 1 0 0 0 0 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+        "  9: 0 0 0 0 0 0 0 0 4 0 0 0 0 0 8 0 0 0 0 0 0 0 8 0 0 0 0 0 0 0 0\r\n"
+        " 10: 0 0 0 0 0 0 0 0 0 8 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0\r\n"
+        " 11: 0 0 8 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 8 0 0 0 0 0 0 0 0\r\n"
+        " 12: 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 8 4 4 0 0 0 0 0 4\r\n";
+    fake_clear_output();
+    calendar_help();
+    EXPECT_EQ(heading + "     \x97\x5C\x92\xE8\x95\x5C\x82\xCC\x83\x66\x81\x5B\x83\x5E\x82\xCD"
+                        "\x97\x4C\x82\xE8\x82\xDC\x82\xB9\x82\xF1\r\n" + dump,
+              fake_output());
+
+    // Marks from the file: 9 on 1 January, 1 on 30 February, 2 on 29 December;
+    // the schedule bit does not show.
+    load(":2026/01/01:x\n:2026/02/30:y\n*2026/12/29:z\n");
+    std::string marked = dump;
+    marked.replace(marked.find("  1: 8") + 5, 1, "9");
+    marked.replace(marked.find("  2: ") + 5 + 2 * 29, 1, "1");
+    marked.replace(marked.find(" 12: ") + 5 + 2 * 28, 1, "2");
+    fake_clear_output();
+    calendar_help();
+    EXPECT_EQ(heading + " \x97\x5C\x92\xE8\x95\x5C = " + path + "\r\n" + marked, fake_output());
+}
+
+TEST_F(Calendar, TodayGridPutsTheCursorOnTheTextsDate) {
+    fake_clear_output();
+    today_grid("1980-01-15(火)");
+    EXPECT_EQ(1980, cursor_year);
+    EXPECT_EQ(1, cursor_month);
+    EXPECT_EQ(15, cursor_day);
+    std::string bytes = fake_output();
+    std::vector<std::string> text = render_text(bytes);
+    std::vector<std::string> attributes = render_attributes(bytes);
+    const std::vector<std::string> rows = {
+        "1980-01-15                  ",
+        " 日  月  火  水  木  金  土 ",
+        "        \"壱  弐  参  四  五 ",
+        " 六  七  ８  九  拾  11  12 ",
+        " 13  14 {15} 16  17  18  19 ",
+        " 20  21  22  23  24  25  26 ",
+        " 27  28  29. 30  31         ",
+        std::string(28, '~'),
+    };
+    for (size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i], text[12 + i].substr(42, 28)) << "row " << 13 + i;
+    EXPECT_EQ("........bbbb................", attributes[16].substr(42, 28));
+    EXPECT_EQ("........1bb.................", attributes[14].substr(42, 28));
+}
+
+TEST(AnniversaryTable, RowsHaveTheirFixedColumnsAndAgreeWithTheBuiltInMarks) {
+    int rows = 0;
+    for (; anniversary_table[rows] != nullptr; ++rows) {
+        const char* row = anniversary_table[rows];
+        SCOPED_TRACE(row);
+        ASSERT_GT(strlen(row), 7u);
+        EXPECT_EQ('#', row[0]);
+        EXPECT_NE(nullptr, strchr("/-.", row[3]));
+        int month = decimal_value(row + 1), day = decimal_value(row + 4);
+        ASSERT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(2024, month));
+        int mark = day_mark(month, day);
+        if (row[6] == '*') EXPECT_NE(0, mark & MARK_HOLIDAY);
+        else if (row[6] == '#') EXPECT_NE(0, mark & MARK_ANNIVERSARY);
+        else if (row[6] == '.') EXPECT_NE(0, mark & MARK_NOTE);
+        else EXPECT_EQ(':', row[6]);
+    }
+    EXPECT_EQ(35, rows);
+    EXPECT_EQ('-', anniversary_table[10][3]);
+    EXPECT_EQ('.', anniversary_table[11][3]);
+    EXPECT_EQ(14u, strlen(anniversary_table[13] + strlen("#04/29*国民の休日  ")));
+
+    // Every built-in bit has a row of its kind on its date, and no other bit is set.
+    for (int month = 1; month <= 12; ++month) {
+        for (int day = 1; day <= 31; ++day) {
+            int mark = day_mark(month, day);
+            SCOPED_TRACE(std::to_string(month) + "/" + std::to_string(day));
+            EXPECT_EQ(0, mark & ~(MARK_HOLIDAY | MARK_ANNIVERSARY | MARK_NOTE));
+            for (auto [bit, kind] : {std::pair{MARK_HOLIDAY, '*'}, {MARK_ANNIVERSARY, '#'},
+                                     {MARK_NOTE, '.'}}) {
+                if (!(mark & bit)) continue;
+                bool found = false;
+                for (int i = 0; anniversary_table[i] != nullptr; ++i) {
+                    const char* row = anniversary_table[i];
+                    found |= row[6] == kind && decimal_value(row + 1) == month &&
+                             decimal_value(row + 4) == day;
+                }
+                EXPECT_TRUE(found) << "kind " << kind;
+            }
+        }
+    }
+    int notes = 0, birthdays = 0;
+    for (int i = 0; i < 12 * 31; ++i) notes += (day_marks[i] & MARK_NOTE) != 0;
+    for (int i = 29; i < 35; ++i) birthdays += strstr(anniversary_table[i], "誕生日") != nullptr;
+    EXPECT_EQ(5, notes);
+    EXPECT_EQ(6, birthdays);
+}

@@ -1,0 +1,217 @@
+// The launch file writer: the selection box, the option input and the bytes
+// of the launch file.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/console.h"
+#include "fake_platform.h"
+#include "menu/menu.h"
+#include "screen/screen.h"
+#include "unit_screen_model.h"
+
+extern std::string fake_error_text;
+
+namespace {
+
+// The line buffer with guard bytes behind it, so an overrun shows.
+constexpr int GUARD = 64;
+char guarded[LINE_BUFFER_SIZE + GUARD];
+
+class LaunchFile : public ::testing::Test {
+protected:
+    std::string dir;
+    std::string path;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/launch_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        path = dir + "/_T.BAT";
+        launch_path_storage = path;
+        launch_file_path = launch_path_storage.data();
+        opened_menu_file_name = "MENU.BAT";
+        memset(guarded, '#', sizeof guarded);
+        line_buffer = guarded;
+        menu_slots[3] = {SLOT_DEFINED, "Editor", nullptr, 2, 61};
+        menu_slots[4] = {SLOT_DEFINED | SLOT_OPTION, "Compiler", nullptr, 2, 59};
+        menu_slots[12] = {SLOT_DEFINED | SLOT_OPTION | SLOT_ROW24, "Mail", "To whom?", 9, 10};
+        menu_slots[13] = {SLOT_DEFINED | SLOT_ROW24, "Shell", nullptr, 9, 9};
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + dir + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+
+    std::string launch_path_storage;
+};
+
+std::string file_bytes(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return "<missing>";
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+int entries_in(const std::string& dir) {
+    int count = 0;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.') ++count;
+    closedir(d);
+    return count;
+}
+
+}  // namespace
+
+TEST_F(LaunchFile, EntryWithoutOptionInput) {
+    fake_clear_output();
+    EXPECT_EQ(write_launch_file('3'), LAUNCH_WRITTEN);
+    EXPECT_EQ(file_bytes(path), "MENU.BAT 3 \r\n");
+    EXPECT_EQ(exit_row, 2);
+    EXPECT_EQ(fake_output(),
+              "\x1b[46m\x1b[02;01H********\x1b[03;01H Editor \x1b[04;01H********\x1b[00m");
+    EXPECT_EQ(entries_in(dir), 1) << "no temporary file is left behind";
+}
+
+TEST_F(LaunchFile, ReplacesAnOldFileAndNamesTheLetterKey) {
+    write_file(path, "old contents that are longer\r\n");
+    EXPECT_EQ(write_launch_file('D'), LAUNCH_WRITTEN);
+    EXPECT_EQ(file_bytes(path), "MENU.BAT D \r\n");
+    EXPECT_EQ(exit_row, 24);
+}
+
+TEST_F(LaunchFile, NullMenuFileNamePrintsAsTheFormatterDoes) {
+    opened_menu_file_name = nullptr;
+    EXPECT_EQ(write_launch_file('3'), LAUNCH_WRITTEN);
+    EXPECT_EQ(file_bytes(path), "(NULL) 3 \r\n");
+}
+
+TEST_F(LaunchFile, KeysWithoutAnEntryDrawAndWriteNothing) {
+    struct Case {
+        int key;
+        int result;
+    } cases[] = {{'5', LAUNCH_NO_ENTRY}, {'Z', LAUNCH_NO_ENTRY}, {'@', LAUNCH_NO_SLOT},
+                 {'[', LAUNCH_NO_SLOT},  {'c', LAUNCH_NO_SLOT},  {0xFF, LAUNCH_NO_SLOT}};
+    for (const Case& c : cases) {
+        fake_clear_output();
+        EXPECT_EQ(write_launch_file(c.key), c.result) << c.key;
+        EXPECT_EQ(fake_output(), "") << c.key;
+    }
+    EXPECT_EQ(file_bytes(path), "<missing>");
+    EXPECT_EQ(exit_row, 1);
+}
+
+TEST_F(LaunchFile, OptionPromptAndField) {
+    fake_keys("\r");
+    fake_clear_output();
+    EXPECT_EQ(write_launch_file('4'), LAUNCH_WRITTEN);
+    std::string out = fake_output();
+    EXPECT_NE(out.find("\x1b[00m\x1b[05;02H \xB5\xCC\xDF\xBC\xAE\xDD \x1b[06;07H" +
+                       std::string(40, '_') + "\x1b[06;06H="),
+              std::string::npos);
+    EXPECT_EQ(file_bytes(path), "MENU.BAT 4 \r\n");
+
+    fake_keys("\r");
+    fake_clear_output();
+    EXPECT_EQ(write_launch_file('C'), LAUNCH_WRITTEN);
+    ScreenModel m = model_of(fake_output());
+    EXPECT_EQ(m.text(2, 5, 10), " To whom? ");
+    EXPECT_EQ(m.text(6, 6, 42), "=" + std::string(40, '_') + "~");
+    EXPECT_EQ(m.column, 7) << "the cursor waits on the first underscore";
+}
+
+// Echo and stored text for typed keys; the option text is written as typed.
+TEST_F(LaunchFile, OptionTextEditing) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string keys;
+        std::string stored;
+        std::string echo;
+    } cases[] = {
+        {"abc\bd\x7f" "e\r", "abe", "abc\b \bd\b \be"},
+        {"\b\x7fx\r", "x", "x"},
+        {"-o out.txt\n", "-o out.txt", "-o out.txt"},
+        {"\x83\x41\x83\x43\b\r", "\x83\x41\x83", "\x83\x41\x83\x43\b \b"},
+        {"a\x01\x09\xfd\xfe\xff\x00" "b\r"s, "ab", "ab"},
+        {"AbC \xfc\r", "AbC \xfc", "AbC \xfc"},
+        {"xy\b\b\b\bz\r", "z", "xy\b \b\b \bz"},
+    };
+    for (const Case& c : cases) {
+        fake_keys(c.keys);
+        ASSERT_EQ(write_launch_file('4'), LAUNCH_WRITTEN);
+        std::string out = fake_output();
+        std::string field = "\x1b[06;06H=";
+        EXPECT_EQ(out.substr(out.rfind(field) + field.size()), c.echo) << c.keys;
+        EXPECT_EQ(file_bytes(path), "MENU.BAT 4 " + c.stored + "\r\n") << c.keys;
+        fake_clear_output();
+    }
+}
+
+TEST_F(LaunchFile, EscapeCancelsAndLeavesTheOldFile) {
+    write_file(path, "MENU.BAT 3 \r\n");
+    fake_keys("ab\x1b");
+    EXPECT_EQ(write_launch_file('C'), LAUNCH_CANCELLED);
+    EXPECT_EQ(file_bytes(path), "MENU.BAT 3 \r\n");
+    EXPECT_EQ(std::string(line_buffer, 2), std::string("\x1b\0", 2));
+    EXPECT_EQ(exit_row, 24) << "the exit row stays after a cancelled choice";
+    EXPECT_EQ(entries_in(dir), 1);
+}
+
+TEST_F(LaunchFile, SleepLine) {
+    exit_row = 2;
+    fake_clear_output();
+    EXPECT_EQ(write_launch_file(SLEEP_REQUEST), LAUNCH_WRITTEN);
+    EXPECT_EQ(file_bytes(path), "\r\nMENU.BAT _SLEEP\r\n");
+    EXPECT_EQ(fake_output(), "");
+    EXPECT_EQ(exit_row, 2);
+}
+
+// The line buffer holds 255 bytes of text: further printable keys are
+// neither stored nor echoed, while erasing and ending still work.
+TEST_F(LaunchFile, OptionTextStopsAt255Bytes) {
+    fake_keys(std::string(300, 'x') + "\by" + std::string(10, 'z') + "\r");
+    fake_clear_output();
+    ASSERT_EQ(write_launch_file('4'), LAUNCH_WRITTEN);
+    EXPECT_EQ(file_bytes(path), "MENU.BAT 4 " + std::string(254, 'x') + "y\r\n");
+    std::string out = fake_output();
+    std::string field = "\x1b[06;06H=";
+    EXPECT_EQ(out.substr(out.rfind(field) + field.size()),
+              std::string(255, 'x') + "\b \by");
+    EXPECT_EQ(std::string(guarded + LINE_BUFFER_SIZE, GUARD), std::string(GUARD, '#'));
+}
+
+TEST_F(LaunchFile, UnwritablePathEndsTheProgram) {
+    std::string missing = dir + "/no/such/dir/_T.BAT";
+    launch_path_storage = missing;
+    launch_file_path = launch_path_storage.data();
+    int code = fake_run([] { write_launch_file('3'); });
+    EXPECT_EQ(code, EXIT_LAUNCH_FAILED);
+    EXPECT_NE(fake_error_text.find("cannot write the launch file"), std::string::npos);
+    EXPECT_NE(fake_error_text.find(missing), std::string::npos);
+    EXPECT_NE(fake_error_text.find("No such file or directory"), std::string::npos);
+    EXPECT_EQ(entries_in(dir), 0);
+}
+
+// A directory in the way cannot be replaced: what was there stays as it was.
+TEST_F(LaunchFile, FailedReplacementLeavesTheOldEntryAlone) {
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    write_file(path + "/keep", "kept");
+    int code = fake_run([] { write_launch_file(SLEEP_REQUEST); });
+    EXPECT_EQ(code, EXIT_LAUNCH_FAILED);
+    EXPECT_NE(fake_error_text.find(path), std::string::npos);
+    EXPECT_EQ(file_bytes(path + "/keep"), "kept");
+    EXPECT_EQ(entries_in(dir), 1) << "the temporary file is removed";
+}
