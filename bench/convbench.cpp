@@ -27,7 +27,7 @@ namespace {
 
 std::vector<unsigned char> frame;
 std::vector<char> converted;
-volatile size_t sink = 0;   // keeps the conversion loop from being optimised away
+std::atomic<size_t> sink{0};   // keeps the conversion loop from being optimised away
 
 double now_ns() {
     timespec t;
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     printf("cold_convert_us %.1f\n", (t2 - t1) / 1e3);
 
     const int blocks = 9;
-    printf("convert_ns %.0f\n", per_call([] { sink += convert_frame(); }, rounds, blocks));
+    printf("convert_ns %.0f\n", per_call([] { sink.fetch_add(convert_frame(), std::memory_order_relaxed); }, rounds, blocks));
 
     int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd < 0) {
@@ -116,7 +116,10 @@ int main(int argc, char** argv) {
     printf("null_raw_ns %.0f\n", per_call([&] { raw_write(null_fd); }, rounds, blocks));
     printf("null_converted_ns %.0f\n", per_call([&] { converted_write(null_fd); }, rounds, blocks));
 
-    // The terminal side: raw mode as the menu sets it, the master drained.
+    // The terminal side: raw mode as the menu sets it, the master drained by
+    // a second thread as a terminal emulator would. Each frame goes to an
+    // idle terminal: only the write call (and the conversion) is timed, then
+    // the reader takes the whole frame before the next one.
     int master = -1, slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
         perror("openpty");
@@ -126,24 +129,38 @@ int main(int argc, char** argv) {
     tcgetattr(slave, &mode);
     cfmakeraw(&mode);
     tcsetattr(slave, TCSANOW, &mode);
-    std::atomic<bool> done{false};
+    std::atomic<size_t> received{0};
     std::thread drain([&] {
         char buf[65536];
-        while (!done.load(std::memory_order_relaxed))
-            if (read(master, buf, sizeof buf) <= 0) break;
+        for (ssize_t got; (got = read(master, buf, sizeof buf)) > 0;)
+            received.fetch_add(static_cast<size_t>(got), std::memory_order_release);
     });
-    // Raw and converted blocks alternate, so drift in the reader's speed
-    // falls on both alike.
+    size_t sent = 0;
+    auto timed = [&](bool convert) {
+        double start = now_ns();
+        if (convert) {
+            size_t n = convert_frame();
+            write_all(slave, converted.data(), n);
+            sent += n;
+        } else {
+            raw_write(slave);
+            sent += frame.size();
+        }
+        double spent = now_ns() - start;
+        while (received.load(std::memory_order_acquire) < sent) std::this_thread::yield();
+        return spent;
+    };
+    // Raw and converted frames alternate, so drift falls on both alike.
     std::vector<double> raw, conv;
-    for (int b = 0; b < blocks; b++) {
-        raw.push_back(per_call([&] { raw_write(slave); }, rounds / 4, 1));
-        conv.push_back(per_call([&] { converted_write(slave); }, rounds / 4, 1));
+    int frames = rounds < 200 ? 200 : rounds;
+    for (int i = 0; i < frames; i++) {
+        raw.push_back(timed(false));
+        conv.push_back(timed(true));
     }
     std::sort(raw.begin(), raw.end());
     std::sort(conv.begin(), conv.end());
     printf("pty_raw_ns %.0f\n", raw[raw.size() / 2]);
     printf("pty_converted_ns %.0f\n", conv[conv.size() / 2]);
-    done = true;
     close(slave);   // the reader sees EIO and ends
     drain.join();
     close(master);

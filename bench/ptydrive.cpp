@@ -4,9 +4,11 @@
 //       CPU and wake-ups over MEASURE seconds after SETTLE, the delay of each
 //       seconds redraw past the whole second, then KEYS presses of the redraw
 //       key '@' and the time until the repaint's top row arrives.
-//   ptydrive cycle RUNS KEY -- CMD...
+//   ptydrive cycle RUNS KEY [REF...] -- CMD...
 //       RUNS times: start, wait for the first seconds redraw, send KEY, wait
-//       for the exit. KEY "-" starts and waits for the exit only (for `true`).
+//       for the exit. KEY "-" starts and waits for the exit only. With REF
+//       (e.g. `true`), each run is followed by one of REF, started and
+//       waited for the same way, and both are reported.
 //   ptydrive capture FILE -- CMD...
 //       Saves the bytes before the first seconds redraw, then sends '0'.
 //   ptydrive strace FILE -- CMD...
@@ -275,42 +277,86 @@ int idle(double settle, double measure, int keys, char** argv) {
     return 0;
 }
 
-int cycle(int runs, const char* key, char** argv) {
-    std::vector<double> times;
+struct Cycle {
+    bool ok = false;
+    double total_ms = 0;   // start to exit
+    double frame_ms = 0;   // start to the first seconds redraw
+    double cpu_ms = 0;     // user and system time of the process
     long max_rss_kib = 0;
+};
+
+double cpu_ms(const rusage& u) {
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+           (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+Cycle one_cycle(const char* key, char** argv) {
+    Cycle r;
+    double begin = now(CLOCK_MONOTONIC);
+    Child c = start(argv);
+    std::string out;
+    if (strcmp(key, "-") != 0) {
+        if (wait_for(c, out, SECONDS_SEQ, 0, 5000) == std::string::npos) {
+            finish(c);
+            return r;
+        }
+        r.frame_ms = (now(CLOCK_MONOTONIC) - begin) * 1e3;
+        send(c, key[0]);
+    }
+    bool ended = wait_exit(c, 5000);
+    r.total_ms = (now(CLOCK_MONOTONIC) - begin) * 1e3;
+    finish(c);
+    r.ok = ended && WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0;
+    r.max_rss_kib = c.usage.ru_maxrss;
+    r.cpu_ms = cpu_ms(c.usage);
+    return r;
+}
+
+// The program's cycles and the reference's alternate, so that the load of
+// the machine falls on both alike.
+int cycle(int runs, const char* key, char** argv, char** reference) {
+    std::vector<double> totals, frames, rest, cpu, ref_totals, ref_cpu;
+    long max_rss_kib = 0, ref_rss_kib = 0;
     int failures = 0;
     for (int r = 0; r < runs; r++) {
-        double begin = now(CLOCK_MONOTONIC);
-        Child c = start(argv);
-        std::string out;
-        if (strcmp(key, "-") != 0) {
-            if (wait_for(c, out, SECONDS_SEQ, 0, 5000) == std::string::npos) {
-                failures++;
-                finish(c);
-                continue;
+        Cycle p = one_cycle(key, argv);
+        if (!p.ok) {
+            failures++;
+        } else {
+            totals.push_back(p.total_ms);
+            frames.push_back(p.frame_ms);
+            rest.push_back(p.total_ms - p.frame_ms);
+            cpu.push_back(p.cpu_ms);
+            max_rss_kib = std::max(max_rss_kib, p.max_rss_kib);
+        }
+        if (reference != nullptr) {
+            Cycle q = one_cycle("-", reference);
+            if (q.ok) {
+                ref_totals.push_back(q.total_ms);
+                ref_cpu.push_back(q.cpu_ms);
+                ref_rss_kib = std::max(ref_rss_kib, q.max_rss_kib);
             }
-            send(c, key[0]);
         }
-        if (!wait_exit(c, 5000)) {
-            failures++;
-            finish(c);
-            continue;
-        }
-        double end = now(CLOCK_MONOTONIC);
-        finish(c);
-        if (!WIFEXITED(c.status) || WEXITSTATUS(c.status) != 0) {
-            failures++;
-            continue;
-        }
-        times.push_back((end - begin) * 1e3);
-        max_rss_kib = std::max(max_rss_kib, c.usage.ru_maxrss);
     }
-    printf("runs %zu\n", times.size());
+    printf("runs %zu\n", totals.size());
     printf("failures %d\n", failures);
-    printf("median_ms %.3f\n", median(times));
-    printf("p10_ms %.3f\n", percentile(times, 0.1));
-    printf("p90_ms %.3f\n", percentile(times, 0.9));
+    printf("median_ms %.3f\n", median(totals));
+    printf("p10_ms %.3f\n", percentile(totals, 0.1));
+    printf("p90_ms %.3f\n", percentile(totals, 0.9));
+    if (strcmp(key, "-") != 0) {
+        printf("frame_median_ms %.3f\n", median(frames));
+        printf("key_to_exit_median_ms %.3f\n", median(rest));
+    }
+    printf("cpu_median_ms %.3f\n", median(cpu));
     printf("maxrss_kib %ld\n", max_rss_kib);
+    if (reference != nullptr) {
+        printf("ref_runs %zu\n", ref_totals.size());
+        printf("ref_median_ms %.3f\n", median(ref_totals));
+        printf("ref_p10_ms %.3f\n", percentile(ref_totals, 0.1));
+        printf("ref_p90_ms %.3f\n", percentile(ref_totals, 0.9));
+        printf("ref_cpu_median_ms %.3f\n", median(ref_cpu));
+    printf("ref_maxrss_kib %ld\n", ref_rss_kib);
+    }
     return failures == 0 ? 0 : 1;
 }
 
@@ -337,7 +383,7 @@ int capture(const char* file, char** argv) {
 int usage() {
     fprintf(stderr,
             "usage: ptydrive idle SETTLE MEASURE KEYS -- CMD...\n"
-            "       ptydrive cycle RUNS KEY|- -- CMD...\n"
+            "       ptydrive cycle RUNS KEY|- [REF...] -- CMD...\n"
             "       ptydrive capture FILE -- CMD...\n"
             "       ptydrive strace - -- CMD...\n");
     return 2;
@@ -357,7 +403,12 @@ int main(int argc, char** argv) {
     char** command = argv + dash + 1;
     std::string mode = argv[1];
     if (mode == "idle" && dash == 5) return idle(atof(argv[2]), atof(argv[3]), atoi(argv[4]), command);
-    if (mode == "cycle" && dash == 4) return cycle(atoi(argv[2]), argv[3], command);
+    if (mode == "cycle" && dash == 4) return cycle(atoi(argv[2]), argv[3], command, nullptr);
+    // cycle RUNS KEY REF... -- CMD...: REF is started and waited for between runs.
+    if (mode == "cycle" && dash > 4) {
+        argv[dash] = nullptr;
+        return cycle(atoi(argv[2]), argv[3], command, argv + 4);
+    }
     if (mode == "capture" && dash == 3) return capture(argv[2], command);
     if (mode == "strace" && dash == 3) return capture(nullptr, command);
     return usage();

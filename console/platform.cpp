@@ -215,6 +215,7 @@ void platform_start(int argc, char** argv) {
     argument_vector = argv;
     keep_standard_descriptors_open();
     signal(SIGPIPE, SIG_IGN);   // a closed output shows as EPIPE instead
+    signal(SIGXFSZ, SIG_IGN);   // a file size limit shows as EFBIG: a clear error
     install_unless_ignored(SIGINT, on_break);
     for (int s : {SIGTERM, SIGHUP, SIGQUIT})
         install_unless_ignored(s, on_fatal);

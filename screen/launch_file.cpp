@@ -1,16 +1,36 @@
 // The launch file that hands the chosen entry back to the menu file, with the
 // selection box and the option input of a choice.
 #include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/console.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
 
-// Replaces the launch file whole, or ends the program: a stale or half-written
-// launch file must never run as if the choice had been made.
-static void save_launch_text(const char* text) {
+// Replaces the launch file whole with the formatted text, or ends the
+// program: a stale or half-written launch file must never run as if the
+// choice had been made.
+static void save_launch_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void save_launch_text(const char* format, ...) {
+    char small[512];
+    va_list args;
+    va_start(args, format);
+    int length = format_text_v(small, sizeof small, format, args);
+    va_end(args);
+    char* text = small;
+    // Only a menu file name of hundreds of bytes needs more room.
+    if (static_cast<size_t>(length) >= sizeof small) {
+        text = static_cast<char*>(malloc(static_cast<size_t>(length) + 1));
+        if (text != nullptr) {
+            va_start(args, format);
+            format_text_v(text, static_cast<size_t>(length) + 1, format, args);
+            va_end(args);
+        }
+    }
     int error = text != nullptr ? replace_text_file(launch_file_path, text) : ENOMEM;
+    if (text != small) free(text);
     if (error != 0) fail_program("cannot write the launch file", launch_file_path, error);
 }
 
@@ -39,7 +59,7 @@ static void draw_option_prompt(const char* prompt) {
 // for SLEEP_REQUEST; returns LAUNCH_WRITTEN or why nothing was written.
 int write_launch_file(int value) {
     if (value == SLEEP_REQUEST) {
-        save_launch_text(format_new_text("\n%s _SLEEP\n", opened_menu_file_name));
+        save_launch_text("\n%s _SLEEP\n", opened_menu_file_name);
         return LAUNCH_WRITTEN;
     }
     int index = key_to_index(value);
@@ -56,8 +76,7 @@ int write_launch_file(int value) {
     } else {
         line_buffer[0] = '\0';
     }
-    save_launch_text(format_new_text("%s %c %s\n", opened_menu_file_name,
-                                     index_to_key(index), line_buffer));
+    save_launch_text("%s %c %s\n", opened_menu_file_name, index_to_key(index), line_buffer);
     return LAUNCH_WRITTEN;
 }
 

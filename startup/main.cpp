@@ -3,6 +3,7 @@
 #include "startup/startup.h"
 
 int main(int argc, char** argv) {
+    if (answer_information_request(argc, argv)) return 0;
     platform_start(argc, argv);
     program_entry(argc, argv);
 }

@@ -7,4 +7,6 @@ extern char* start_directory;
 char* find_substring(const char* text, const char* pattern);
 char* cut_to_directory(char* path);   // cut after the last '/'
 void apply_setting(const char* text);
+// --help or --version alone on the command line: prints the answer, true.
+bool answer_information_request(int argc, char** argv);
 [[noreturn]] void program_entry(int argc, char** argv);

@@ -125,3 +125,18 @@ TEST_F(E2E, FiftyMegabyteMenuFileIsReadToItsEnd) {
     EXPECT_NE(result.output.find(FRAME_TOP), std::string::npos);
     EXPECT_EQ(result.output.find("RUXMENU.BAT"), std::string::npos);
 }
+
+TEST_F(E2E, HelpAndVersionStandAloneOnTheCommandLine) {
+    PipedRun help = run({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_EQ(help.output.rfind("usage: ruxmenu [/V] [/KEY=value ...] [menufile]\n", 0), 0u);
+    for (const char* word : {"/KC=", "/W=", "/F=", "/B=", "/TC=", "/DF=", "/G=", "Exit status"})
+        EXPECT_NE(help.output.find(word), std::string::npos) << word;
+    PipedRun version = run({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.output, "ruxmenu 1.0.0\n");
+    // Beside other words it is a menu file name like any other.
+    PipedRun mixed = run({"--help", "/V"});
+    EXPECT_EQ(mixed.code, 1);
+    EXPECT_NE(mixed.output.find(FRAME_TOP), std::string::npos);
+}

@@ -99,6 +99,16 @@ TEST_F(LaunchFile, NullMenuFileNamePrintsAsTheFormatterDoes) {
     EXPECT_EQ(file_bytes(path), "(NULL) 3 \r\n");
 }
 
+TEST_F(LaunchFile, LongMenuFileNameIsWrittenWhole) {
+    std::string name = std::string(600, 'n') + ".BAT";
+    opened_menu_file_name = name.c_str();
+    fake_keys(std::string(255, 'o') + "\r");
+    EXPECT_EQ(write_launch_file('4'), LAUNCH_WRITTEN);
+    EXPECT_EQ(file_bytes(path), name + " 4 " + std::string(255, 'o') + "\r\n");
+    EXPECT_EQ(write_launch_file(SLEEP_REQUEST), LAUNCH_WRITTEN);
+    EXPECT_EQ(file_bytes(path), "\r\n" + name + " _SLEEP\r\n");
+}
+
 TEST_F(LaunchFile, KeysWithoutAnEntryDrawAndWriteNothing) {
     struct Case {
         int key;

@@ -11,6 +11,10 @@ root=$(cd "$here/../.." && pwd)
 wrapper=$root/ruxmenu-run
 examples=$root/examples
 real=${1:-}
+case $real in
+"" | /*) ;;
+*) real=$PWD/$real ;;
+esac
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wrapper-tests.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
@@ -222,6 +226,17 @@ for n in 1 2; do
         fail "run $n got the arguments [$(tr '\n' '|' <"plan/$n.args")]"
 done
 
+# ruxmenu's --version and --help write no launch file: one run, no launch file wanted.
+begin "one-shot options"
+quits 1 0
+run --version
+expect_rc 0
+[ "$(runs)" -eq 1 ] && [ "$(cat plan/1.args)" = --version ] || fail "ruxmenu did not get --version alone"
+quits 2 0
+run -- --help
+expect_rc 0
+[ "$(runs)" -eq 2 ] && [ "$(cat plan/2.args)" = --help ] || fail "ruxmenu did not get --help alone"
+
 begin "menu file name with a leading dash"
 cp rec.sh ./-x.sh
 launch 1 0 "-x.sh 1 "
@@ -367,6 +382,7 @@ esc=$(printf '\033')
 frame="$esc[01;01H="
 field=________________________________________
 pause_text="back to the menu"
+letters="[Q]:"
 
 # The keys a user types, each when the screen is ready for it.
 type_keys() {
@@ -374,10 +390,12 @@ type_keys() {
     await "$frame" 1 && sleep 0.3 && printf 0 &&
         await "$pause_text" 1 && printf '\n' &&
         await "$frame" 2 && sleep 0.3 && printf 4 &&
-        await "$field" 1 && printf 'a*b  $(touch x) ; >y \346\227\245\346\234\254XY\b\b\r' &&
+        await "$field" 1 && printf 'a*b  $(touch x) ; >y %sXY\b\b\r' "$nihongo_utf8" &&
         await "$pause_text" 2 && printf '\n' &&
-        await "$frame" 3 && sleep 0.3 && printf '\tq'
-    # Keeps the terminal open until the wrapper has ended.
+        await "$frame" 3 && sleep 0.3 && printf '\t' &&
+        await "$letters" 1 && sleep 0.3 && printf q
+    # Keeps the terminal open until the wrapper has ended: at the end of
+    # input ruxmenu would stop.
     await "wrapper-rc=" 1
 }
 
@@ -391,9 +409,9 @@ else
     begin "example menu through the real program"
     cp "$examples/menu.bat" "$examples/date.dat" .
     type_keys | LC_ALL=C.UTF-8 TERM=xterm timeout 60 script -qfec \
-        "'$wrapper' --program '$real' menu.bat; echo wrapper-rc=\$?" typescript >/dev/null
+        "'$wrapper' --program '$real' menu.bat; printf 'wrapper-%s\\n' rc=\$?" typescript >/dev/null
     [ "$(seen wrapper-rc=0)" -eq 1 ] || fail "the quit entry did not end the loop with 0"
-    [ "$(seen "$(date +%Y)")" -ge 1 ] || fail "the date entry showed no date"
+    [ "$(seen "$(LC_ALL=C date '+%a %b')")" -ge 1 ] || fail "the date entry showed no date"
     for word in '[a*b]' '[$(touch]' '[x)]' '[;]' '[>y]' "[$nihongo_utf8]"; do
         [ "$(seen "$word")" -eq 1 ] || fail "the echo entry did not show $word"
     done

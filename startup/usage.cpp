@@ -1,0 +1,46 @@
+// The usual Linux answers to --help and --version.
+#include "console/console.h"
+#include "startup/startup.h"
+
+namespace {
+
+const char USAGE[] =
+    "usage: ruxmenu [/V] [/KEY=value ...] [menufile]\n"
+    "       ruxmenu --help | --version\n"
+    "\n"
+    "Shows the entries of a menu file (default RUXMENU.BAT) with a large clock\n"
+    "and a calendar, and writes the chosen entry to a launch file for the\n"
+    "wrapper ruxmenu-run to carry out.\n"
+    "\n"
+    "  menufile   a batch file: \":X title\" labels are the entries (X 0-9, A-Z)\n"
+    "  /V         verbose start-up (only when another word follows it)\n"
+    "\n"
+    "Setting keywords, on the command line or as \"REM KEY=value\" in the menu\n"
+    "file header:\n"
+    "  /KC=ab     calendar colours 30+a and 30+b (digits 0-7)\n"
+    "  /W=digits  weekly days off, 0 = Sunday .. 6 = Saturday\n"
+    "  /F=d       frame colour 30+d (0-6)\n"
+    "  /B=ccrr    move the screen cc columns right and rr rows down\n"
+    "  /TC=xx[R]  the clock's pixel character, R for reverse video\n"
+    "  /DF=file   schedule file (default date.dat)\n"
+    "  /G=dir/    write the launch file as dir/_t.bat (default _T.BAT)\n"
+    "\n"
+    "Keys: 0-9 A-Z choose, Tab other page, @ redraw, * calendar, ? listing,\n"
+    "Ctrl-C quit.\n"
+    "\n"
+    "Files read: the menu file, the schedule file. File written: the launch file,\n"
+    "\"menufile key options\" or \"menufile _SLEEP\" after an idle time.\n"
+    "\n"
+    "Exit status: 0 launch file written, 1 break key or end of input,\n"
+    "2 the launch file could not be written.\n";
+
+}  // namespace
+
+bool answer_information_request(int argc, char** argv) {
+    if (argc != 2) return false;
+    if (compare_text(argv[1], "--help") == 0) put_str(USAGE);
+    else if (compare_text(argv[1], "--version") == 0) put_str("ruxmenu " RUXMENU_VERSION "\n");
+    else return false;
+    flush_output();
+    return true;
+}
