@@ -11,9 +11,9 @@
 //       waited for the same way, and both are reported.
 //   ptydrive capture FILE -- CMD...
 //       Saves the bytes before the first seconds redraw, then sends '0'.
-//   ptydrive strace FILE -- CMD...
-//       Like capture without saving: waits for the first seconds redraw and
-//       sends '0'; used to run a traced program to its end.
+//   ptydrive trace -- CMD...
+//       A short session for a tracer such as strace: the first frame, two
+//       ticks, the redraw key '@' and its repaint, then '0'.
 //
 // Output lines are "name value" pairs for the calling script.
 #include <fcntl.h>
@@ -154,7 +154,8 @@ size_t wait_for(Child& c, std::string& out, std::string_view needle, size_t from
 struct ProcSample {
     unsigned long long cpu_ns = 0;
     unsigned long long timeslices = 0;
-    unsigned long long switches = 0;
+    unsigned long long voluntary = 0;
+    unsigned long long involuntary = 0;
     double at = 0;
 };
 
@@ -172,13 +173,36 @@ ProcSample sample(pid_t pid) {
         char line[256];
         unsigned long long n;
         while (fgets(line, sizeof line, f)) {
-            if (sscanf(line, "voluntary_ctxt_switches: %llu", &n) == 1) s.switches += n;
-            if (sscanf(line, "nonvoluntary_ctxt_switches: %llu", &n) == 1) s.switches += n;
+            if (sscanf(line, "voluntary_ctxt_switches: %llu", &n) == 1) s.voluntary = n;
+            if (sscanf(line, "nonvoluntary_ctxt_switches: %llu", &n) == 1) s.involuntary = n;
         }
         fclose(f);
     }
     s.at = now(CLOCK_MONOTONIC);
     return s;
+}
+
+// The machine's CPU time so far (jiffies): all of it and the part stolen by
+// the host of a virtual machine, which also inflates a task's run time.
+struct MachineTime {
+    unsigned long long total = 0;
+    unsigned long long steal = 0;
+    unsigned long long idle = 0;
+};
+
+MachineTime machine_time() {
+    MachineTime m;
+    if (FILE* f = fopen("/proc/stat", "r")) {
+        unsigned long long v[8] = {};
+        if (fscanf(f, "cpu %llu %llu %llu %llu %llu %llu %llu %llu", &v[0], &v[1], &v[2], &v[3],
+                   &v[4], &v[5], &v[6], &v[7]) == 8) {
+            for (unsigned long long x : v) m.total += x;
+            m.idle = v[3] + v[4];
+            m.steal = v[7];
+        }
+        fclose(f);
+    }
+    return m;
 }
 
 double median(std::vector<double> v) {
@@ -208,6 +232,7 @@ int idle(double settle, double measure, int keys, char** argv) {
     while (!c.exited && now(CLOCK_MONOTONIC) < settle_end)
         pump(c, out, static_cast<int>((settle_end - now(CLOCK_MONOTONIC)) * 1000) + 1);
     ProcSample first = sample(c.pid);
+    MachineTime machine_first = machine_time();
 
     // Each seconds redraw is stamped on arrival; its delay is the fraction of
     // the wall-clock second it arrived in.
@@ -233,11 +258,23 @@ int idle(double settle, double measure, int keys, char** argv) {
         }
     }
     ProcSample last = sample(c.pid);
+    MachineTime machine_last = machine_time();
     double span = last.at - first.at;
+    double jiffies = static_cast<double>(machine_last.total - machine_first.total);
+    if (jiffies > 0) {
+        printf("machine_busy_percent %.1f\n",
+               100 - (machine_last.idle - machine_first.idle) / jiffies * 100);
+        printf("machine_steal_percent %.1f\n", (machine_last.steal - machine_first.steal) / jiffies * 100);
+    }
     printf("measure_s %.3f\n", span);
     printf("cpu_ns %llu\n", last.cpu_ns - first.cpu_ns);
     printf("cpu_percent %.4f\n", (last.cpu_ns - first.cpu_ns) / (span * 1e9) * 100);
-    printf("wakeups_per_s %.3f\n", (last.switches - first.switches) / span);
+    unsigned long long voluntary = last.voluntary - first.voluntary;
+    unsigned long long involuntary = last.involuntary - first.involuntary;
+    printf("wakeups_per_s %.3f\n", (voluntary + involuntary) / span);
+    // Voluntary: the program's own waits. Involuntary: preempted by others.
+    printf("voluntary_per_s %.3f\n", voluntary / span);
+    printf("involuntary_per_s %.3f\n", involuntary / span);
     printf("timeslices_per_s %.3f\n", (last.timeslices - first.timeslices) / span);
     printf("redraws %zu\n", delays.size());
     printf("wrong_second %zu\n", shown.size());
@@ -369,12 +406,39 @@ int capture(const char* file, char** argv) {
         finish(c);
         return 2;
     }
-    if (file != nullptr) {
-        FILE* f = fopen(file, "wb");
-        if (f == nullptr) die(file);
-        fwrite(out.data(), 1, at, f);
-        fclose(f);
+    FILE* f = fopen(file, "wb");
+    if (f == nullptr) die(file);
+    fwrite(out.data(), 1, at, f);
+    fclose(f);
+    send(c, '0');
+    finish(c);
+    return WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0 ? 0 : 1;
+}
+
+// A short session for a tracer: the first frame, two ticks, the redraw key
+// and its repaint, then '0'.
+int trace(char** argv) {
+    Child c = start(argv);
+    std::string out;
+    size_t at = wait_for(c, out, SECONDS_SEQ, 0, 10000);
+    if (at == std::string::npos) {
+        fprintf(stderr, "ptydrive: no seconds redraw within 10 s\n");
+        finish(c);
+        return 2;
     }
+    size_t from = at + 1;
+    for (int tick = 0; tick < 2 && from != std::string::npos; tick++) {
+        at = wait_for(c, out, SECONDS_SEQ, from, 3000);
+        from = at == std::string::npos ? at : at + 1;
+    }
+    // Half a second on, clear of the next tick.
+    double wake = now(CLOCK_MONOTONIC) + 0.4;
+    while (!c.exited && now(CLOCK_MONOTONIC) < wake)
+        pump(c, out, static_cast<int>((wake - now(CLOCK_MONOTONIC)) * 1000) + 1);
+    from = out.size();
+    send(c, '@');
+    at = wait_for(c, out, TOP_ROW, from, 3000);
+    if (at != std::string::npos) wait_for(c, out, SECONDS_SEQ, at, 3000);
     send(c, '0');
     finish(c);
     return WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0 ? 0 : 1;
@@ -385,7 +449,7 @@ int usage() {
             "usage: ptydrive idle SETTLE MEASURE KEYS -- CMD...\n"
             "       ptydrive cycle RUNS KEY|- [REF...] -- CMD...\n"
             "       ptydrive capture FILE -- CMD...\n"
-            "       ptydrive strace - -- CMD...\n");
+            "       ptydrive trace -- CMD...\n");
     return 2;
 }
 
@@ -399,7 +463,7 @@ int main(int argc, char** argv) {
             dash = i;
             break;
         }
-    if (argc < 3 || dash == 0 || dash + 1 >= argc) return usage();
+    if (argc < 2 || dash == 0 || dash + 1 >= argc) return usage();
     char** command = argv + dash + 1;
     std::string mode = argv[1];
     if (mode == "idle" && dash == 5) return idle(atof(argv[2]), atof(argv[3]), atoi(argv[4]), command);
@@ -410,6 +474,6 @@ int main(int argc, char** argv) {
         return cycle(atoi(argv[2]), argv[3], command, argv + 4);
     }
     if (mode == "capture" && dash == 3) return capture(argv[2], command);
-    if (mode == "strace" && dash == 3) return capture(nullptr, command);
+    if (mode == "trace" && dash == 2) return trace(command);
     return usage();
 }

@@ -1,2 +1,0 @@
-
-menu.bat _SLEEP

@@ -1,0 +1,203 @@
+// Every screen in a real terminal emulator: tmux at 80x25 with a UTF-8
+// locale, the clock frozen by libfaketime, compared with the golden screens
+// in tests/golden/ (GENERATE=1 writes them anew after a deliberate change).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "pty_harness.h"
+
+namespace {
+
+const std::string PROGRAM = RUXMENU_BINARY;
+const std::string GOLDEN = std::string(RUXMENU_SOURCE_DIR) + "/tests/golden/";
+
+// The screens are UTF-8 while this file's plain literals become Shift-JIS.
+std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
+
+std::string shell_output(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    pclose(pipe);
+    return output;
+}
+
+// Display columns of a UTF-8 line, as a terminal counts them.
+int columns(const std::string& utf8) {
+    std::mbstate_t state{};
+    const char* p = utf8.c_str();
+    const char* end = p + utf8.size();
+    int total = 0;
+    while (p < end) {
+        wchar_t wide;
+        size_t length = std::mbrtowc(&wide, p, end - p, &state);
+        if (length == 0 || length > static_cast<size_t>(end - p)) return -1;
+        total += wcwidth(wide);
+        p += length;
+    }
+    return total;
+}
+
+// The text of a line from display column first (1-based) on.
+std::string from_column(const std::string& utf8, int first) {
+    std::mbstate_t state{};
+    size_t at = 0;
+    int column = 1;
+    while (at < utf8.size() && column < first) {
+        wchar_t wide;
+        size_t length = std::mbrtowc(&wide, utf8.c_str() + at, utf8.size() - at, &state);
+        if (length == 0 || length > utf8.size() - at) break;
+        column += wcwidth(wide);
+        at += length;
+    }
+    return utf8.substr(at);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+struct Tmux : ::testing::Test {
+    std::string dir;
+    std::string socket;
+    void SetUp() override {
+        ASSERT_NE(faketime_library(), "") << "libfaketime is missing: install faketime";
+        ASSERT_EQ(system("tmux -V >/dev/null 2>&1"), 0) << "tmux is missing: install tmux";
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        dir = make_temporary_directory();
+        write_file(dir + "/menu.bat", read_file(GOLDEN + "menu.bat"));
+        write_file(dir + "/date.dat", read_file(GOLDEN + "date.dat"));
+        socket = "ruxmenu-test-" + std::to_string(getpid());
+        // A frozen clock: the seconds never change, so the screens are still.
+        std::string command = "cd " + dir + " && exec env LC_ALL=C.UTF-8 TZ=UTC LD_PRELOAD=" +
+                              faketime_library() + " FAKETIME='2026-12-20 10:15:30' " + PROGRAM +
+                              " menu.bat";
+        std::string start = tmux("-f /dev/null new-session -d -x 80 -y 25 \"" + command + "\"");
+        ASSERT_TRUE(wait_for("<< ")) << "no main screen";
+    }
+    void TearDown() override {
+        tmux("kill-server");
+        remove_tree(dir);
+    }
+    std::string tmux(const std::string& arguments) {
+        return shell_output("LC_ALL=C.UTF-8 tmux -u -L " + socket + " " + arguments + " 2>&1");
+    }
+    std::string screen() { return tmux("capture-pane -p"); }
+    bool wait_for(const std::string& text) {
+        for (int i = 0; i < 200; i++) {
+            if (screen().find(text) != std::string::npos) return true;
+            usleep(20000);
+        }
+        return false;
+    }
+    void keys(const std::string& arguments) { tmux("send-keys " + arguments); }
+    // Waits until the screen stops changing, then compares it with its golden.
+    void expect_golden(const std::string& name, const std::string& masked = "") {
+        std::string now = screen(), before;
+        for (int i = 0; i < 50 && now != before; i++) {
+            usleep(40000);
+            before = now;
+            now = screen();
+        }
+        if (!masked.empty()) now = std::regex_replace(now, std::regex(masked), "=####");
+        std::string path = GOLDEN + name + ".txt";
+        if (getenv("GENERATE") != nullptr) write_file(path, now);
+        EXPECT_EQ(now, read_file(path)) << "screen " << name << " differs from " << path;
+    }
+};
+
+// Frame bars at columns 1, 42 and 71 and the 71-column edges: what a
+// converted character of the wrong width would move.
+void expect_main_frame(const std::string& text) {
+    std::vector<std::string> rows = lines_of(text);
+    ASSERT_GE(rows.size(), 20u);
+    for (int row = 1; row <= 20; row++) {
+        const std::string& line = rows[row - 1];
+        if (row == 1) {
+            EXPECT_EQ(columns(line.substr(0, line.rfind('=') + 1)), 71);
+            continue;
+        }
+        EXPECT_EQ(line[0], '|') << "row " << row;
+        EXPECT_EQ(from_column(line, 71).substr(0, 1), "|") << "row " << row;
+        // Row 19 carries the seconds over the middle bar.
+        if (row >= 13 && row <= 18) {
+            EXPECT_EQ(from_column(line, 42).substr(0, 1), "|") << "row " << row;
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(Tmux, MainScreenBothPages) {
+    std::string first = screen();
+    expect_main_frame(first);
+    // The clock fills columns 2 to 41 of rows 13 to 19.
+    std::vector<std::string> rows = lines_of(first);
+    for (int row = 13; row <= 19; row++) {
+        std::string clock = from_column(rows[row - 1], 2);
+        EXPECT_EQ(columns(clock.substr(0, clock.size() - from_column(rows[row - 1], 42).size())), 40)
+            << "clock row " << row;
+    }
+    expect_golden("main_page_0");
+    keys("Tab");
+    ASSERT_TRUE(wait_for("[tab] change menu"));
+    expect_main_frame(screen());
+    expect_golden("main_page_1");
+}
+
+TEST_F(Tmux, CalendarScreen) {
+    keys("'*'");
+    ASSERT_TRUE(wait_for("Calender system"));
+    expect_golden("calendar_2026_12_20");
+    keys("6");   // the next day, then back to the main screen
+    ASSERT_TRUE(wait_for("{21}"));
+    keys("q");
+    ASSERT_TRUE(wait_for("{20}"));
+    expect_main_frame(screen());
+}
+
+TEST_F(Tmux, OptionInputWithJapaneseTypedAndErased) {
+    keys("2");
+    ASSERT_TRUE(wait_for(utf8(u8"検索する言葉")));
+    keys("-l '" + utf8(u8"日本語の検索") + "'");
+    ASSERT_TRUE(wait_for(utf8(u8"日本語の検索")));
+    keys("BSpace BSpace BSpace BSpace");   // two bytes a character: two characters go
+    ASSERT_TRUE(wait_for(utf8(u8"日本語の    _")));   // erased columns turn blank
+    expect_golden("option_input");
+    keys("Enter");
+    for (int i = 0; i < 100 && access((dir + "/_T.BAT").c_str(), F_OK) != 0; i++) usleep(20000);
+    EXPECT_EQ(read_file(dir + "/_T.BAT"), "menu.bat 2 日本語の\r\n");
+}
+
+TEST_F(Tmux, DiagnosticListingAndCalendarHelp) {
+    keys("'?'");
+    ASSERT_TRUE(wait_for("Sleeping time 5"));
+    // Label addresses differ from run to run.
+    expect_golden("diagnostic_listing", "=[0-9a-f]{4}");
+    keys("x");
+    ASSERT_TRUE(wait_for("Raduze"));
+    expect_golden("calendar_help", "=[0-9a-f]{4}");
+    keys("x");
+    ASSERT_TRUE(wait_for("<< "));
+    expect_main_frame(screen());
+}
