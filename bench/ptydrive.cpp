@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -240,9 +241,24 @@ int idle(double settle, double measure, int keys, char** argv) {
     std::vector<long> shown;
     size_t scan = out.size();
     double measure_end = first.at + measure;
+    // The CPU time is also read at each half second, between two ticks, so
+    // that each second's cost is seen alone; their median is not moved by a
+    // second in which the host stalled the machine.
+    std::vector<double> per_second;
+    ProcSample previous;
+    bool have_previous = false;
+    double next_half = std::floor(now(CLOCK_REALTIME)) + 1.5;
     while (!c.exited && now(CLOCK_MONOTONIC) < measure_end) {
-        int left = static_cast<int>((measure_end - now(CLOCK_MONOTONIC)) * 1000) + 1;
-        int got = pump(c, out, left);
+        double wall_now = now(CLOCK_REALTIME);
+        if (wall_now >= next_half) {
+            ProcSample here = sample(c.pid);
+            if (have_previous) per_second.push_back(static_cast<double>(here.cpu_ns - previous.cpu_ns));
+            previous = here;
+            have_previous = true;
+            next_half = std::floor(wall_now) + 1.5;
+        }
+        double until = std::min(measure_end - now(CLOCK_MONOTONIC), next_half - wall_now);
+        int got = pump(c, out, static_cast<int>(until * 1000) + 1);
         if (got <= 0) continue;
         timespec wall;
         clock_gettime(CLOCK_REALTIME, &wall);
@@ -269,6 +285,11 @@ int idle(double settle, double measure, int keys, char** argv) {
     printf("measure_s %.3f\n", span);
     printf("cpu_ns %llu\n", last.cpu_ns - first.cpu_ns);
     printf("cpu_percent %.4f\n", (last.cpu_ns - first.cpu_ns) / (span * 1e9) * 100);
+    printf("seconds_sampled %zu\n", per_second.size());
+    printf("cpu_second_median_us %.1f\n", median(per_second) / 1e3);
+    printf("cpu_second_max_us %.1f\n",
+           per_second.empty() ? 0 : *std::max_element(per_second.begin(), per_second.end()) / 1e3);
+    printf("cpu_percent_median_second %.4f\n", median(per_second) / 1e9 * 100);
     unsigned long long voluntary = last.voluntary - first.voluntary;
     unsigned long long involuntary = last.involuntary - first.involuntary;
     printf("wakeups_per_s %.3f\n", (voluntary + involuntary) / span);

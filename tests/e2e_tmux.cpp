@@ -89,7 +89,8 @@ struct Tmux : ::testing::Test {
         write_file(dir + "/date.dat", read_file(GOLDEN + "date.dat"));
         socket = "ruxmenu-test-" + std::to_string(getpid());
         // A frozen clock: the seconds never change, so the screens are still.
-        std::string command = "cd " + dir + " && exec env LC_ALL=C.UTF-8 TZ=UTC LD_PRELOAD=" +
+        std::string command = "cd " + dir + " && exec env LC_ALL=C.UTF-8 TZ=UTC "
+                              "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD=" +
                               faketime_library() + " FAKETIME='2026-12-20 10:15:30' " + PROGRAM +
                               " menu.bat";
         std::string start = tmux("-f /dev/null new-session -d -x 80 -y 25 \"" + command + "\"");

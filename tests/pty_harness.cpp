@@ -46,8 +46,9 @@ std::string faketime_library() {
 }
 
 std::vector<std::string> faketime_environment(const std::string& start) {
+    // A sanitizer build would refuse a preload ahead of its own runtime.
     return {"LD_PRELOAD=" + faketime_library(), "FAKETIME=@" + start, "TZ=UTC",
-            "FAKETIME_NO_CACHE=1"};
+            "FAKETIME_NO_CACHE=1", "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
 }
 
 PtyRun pty_start(const std::vector<std::string>& arguments,

@@ -257,6 +257,13 @@ TEST_P(Dispatch, KeyTable) {
     EXPECT_EQ(find_all(out, FRAME).size(), static_cast<size_t>(c.frames));
     EXPECT_EQ(out.find("\x1b[46m") != std::string::npos, c.selection_box);
     EXPECT_NE(out.find("\x1b[20;02H"), std::string::npos) << "the cursor moves before dispatch";
+    if (c.launched == nullptr && c.frames == 0) {
+        // Nothing but the cursor move and the ticks: no box, no panel, no clock.
+        std::string rest = out.substr(find_all(out, SECONDS)[0]);
+        for (size_t p; (p = rest.find(SECONDS)) != std::string::npos;)
+            rest.erase(p, SECONDS.size() + 2);
+        EXPECT_EQ(rest, "\x1b[20;02H");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
