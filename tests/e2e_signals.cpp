@@ -140,3 +140,20 @@ TEST_F(Signals, SuspendGivesTheShellItsTerminalAndContinuingTakesItBack) {
     pty_send(shell, "exit\r");
     EXPECT_EQ(pty_finish(shell, 5000), 0);
 }
+
+TEST_F(Signals, InterruptedInTheMiddleOfAConvertedFrameTheTerminalComesBack) {
+    const std::string fresh = fresh_terminal_mode();
+    PtyRun run = pty_start({PROGRAM, "m.bat"}, {"TZ=UTC", "LC_ALL=C.UTF-8"}, dir);
+    ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, 10000));
+    // Nobody reads the terminal: redraws pile up until a write blocks.
+    for (int i = 0; i < 100; i++) {
+        pty_send(run, "@");
+        usleep(3000);
+    }
+    long long sent = now_ms();
+    kill(run.pid, SIGINT);
+    EXPECT_EQ(wait_exit(run.pid, 1000), 1);
+    EXPECT_LT(elapsed_ms(sent), 1000);
+    EXPECT_EQ(terminal_mode(run.master), fresh);
+    close(run.master);
+}
