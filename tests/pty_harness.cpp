@@ -35,6 +35,22 @@ bool read_some(PtyRun& run, int timeout_ms) {
     return true;
 }
 
+// In the child: the program in dir, with only the given environment and PATH.
+[[noreturn]] void exec_in(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& environment, const std::string& dir) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> argv;
+    for (auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env = environment;
+    env.push_back("PATH=/usr/bin:/bin");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+}
+
 }  // namespace
 
 std::string faketime_library() {
@@ -59,17 +75,7 @@ PtyRun pty_start(const std::vector<std::string>& arguments,
     size.ws_col = 80;
     pid_t pid = forkpty(&run.master, nullptr, nullptr, &size);
     if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        std::vector<char*> argv;
-        for (auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<std::string> env = environment;
-        env.push_back("PATH=/usr/bin:/bin");
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
+        exec_in(arguments, environment, dir);
     }
     run.pid = pid;
     return run;
@@ -160,17 +166,7 @@ PipedRun run_piped(const std::vector<std::string>& arguments,
         dup2(out[1], 1);
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        std::vector<char*> argv;
-        for (auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<std::string> env = environment;
-        env.push_back("PATH=/usr/bin:/bin");
-        std::vector<char*> envp;
-        for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
+        exec_in(arguments, environment, dir);
     }
     close(in[0]);
     close(out[1]);
