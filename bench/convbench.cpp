@@ -4,9 +4,9 @@
 //   convbench FRAME [ROUNDS]
 //
 // FRAME holds the Shift-JIS bytes of a first frame. Prints "name value"
-// lines: the first (cold) conversion, the warm conversion per frame, and
-// raw write against convert+write to /dev/null and to a pseudo-terminal
-// whose master a second thread drains, as a terminal emulator would.
+// lines: the first (cold) conversion, the warm conversion per frame, and the
+// raw write against convert+write, to /dev/null and to an idle
+// pseudo-terminal whose master a second thread drains.
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -148,6 +148,9 @@ int main(int argc, char** argv) {
         }
         double spent = now_ns() - start;
         while (received.load(std::memory_order_acquire) < sent) std::this_thread::yield();
+        // Between frames the terminal is idle: its reader is back asleep
+        // before the next frame, whichever kind comes next.
+        usleep(200);
         return spent;
     };
     // Raw and converted frames alternate, so drift falls on both alike.

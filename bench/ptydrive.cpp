@@ -292,8 +292,10 @@ int idle(double settle, double measure, int keys, char** argv) {
     printf("cpu_percent_median_second %.4f\n", median(per_second) / 1e9 * 100);
     unsigned long long voluntary = last.voluntary - first.voluntary;
     unsigned long long involuntary = last.involuntary - first.involuntary;
-    printf("wakeups_per_s %.3f\n", (voluntary + involuntary) / span);
-    // Voluntary: the program's own waits. Involuntary: preempted by others.
+    // A wake-up is the end of one of the program's own waits: a voluntary
+    // switch. Involuntary switches are preemptions of a program already awake
+    // (the terminal's reader woken by its write), counted apart.
+    printf("wakeups_per_s %.3f\n", voluntary / span);
     printf("voluntary_per_s %.3f\n", voluntary / span);
     printf("involuntary_per_s %.3f\n", involuntary / span);
     printf("timeslices_per_s %.3f\n", (last.timeslices - first.timeslices) / span);

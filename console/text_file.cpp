@@ -101,8 +101,9 @@ int replace_text_file(const char* path, const char* text) {
     mode_t mask = umask(0);
     umask(mask);
     int error = fchmod(fd, 0666 & ~mask) != 0 ? errno : 0;
+    // No fsync: the rename alone keeps a crashed or killed run from leaving a
+    // partial file, and the wrapper reads the line at once.
     if (error == 0) error = write_with_crlf(fd, text);
-    if (error == 0 && fsync(fd) != 0) error = errno;
     if (close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && rename(temporary, path) != 0) error = errno;
     if (error != 0) unlink(temporary);
