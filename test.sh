@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds ruxmenu and runs every test: once plain, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer. Installs what it needs on a Debian machine.
+# and UndefinedBehaviorSanitizer, then a short run of every fuzz target.
+# Installs what it needs on a Debian machine.
 set -eu
 cd "$(dirname "$0")"
 sh scripts/ensure-packages cmake g++ make libgtest-dev faketime tmux locales
@@ -13,4 +14,6 @@ cmake --build build -j "$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRUXMENU_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs")
+# Every fuzz target briefly, on its seed corpus: any finding fails the run.
+sh fuzz/run --smoke
 echo "all tests passed"
