@@ -70,14 +70,18 @@ char* format_new_text(const char* format, ...) __attribute__((format(printf, 1, 
 // ---- keyboard (keyboard.cpp) ----
 int read_key();                 // next input byte 0..255; flushes output and waits
 int poll_key();                 // -1 when no byte is waiting, else the byte 0..255
-// Flushes output and sleeps until a byte arrives or the wall clock reaches the
-// next whole second; the byte, if any, is kept for the next poll_key.
+// Flushes output and sleeps until a byte arrives or the wall clock leaves the
+// second that read_time last saw (at once when it already has); the byte, if
+// any, is kept for the next poll_key.
 void wait_key_or_next_second();
 
 // ---- clock and date (clock_service.cpp) ----
 void read_time(TimeRecord* record);
 char* time_string(char* buffer);   // "hh:mm:ss.cc" into buffer[0..10], no terminator
 void read_date(DateRecord* record);
+// Milliseconds until the wall clock leaves the second of the latest
+// read_time, just past the boundary; 0 when it has left it already.
+int milliseconds_to_next_second();
 
 // ---- files and the command line (files.cpp) ----
 constexpr int FILE_ATTRIBUTE_DIRECTORY = 0x10;

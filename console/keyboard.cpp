@@ -27,10 +27,6 @@ int poll_key() {
 void wait_key_or_next_second() {
     if (held_byte >= 0) return;
     flush_output();
-    DateRecord date;
-    TimeRecord time;
-    int milliseconds = 0;
-    platform_clock(&date, &time, &milliseconds);
-    // One millisecond past the boundary, so the wake-up finds the new second.
-    held_byte = platform_read_byte(1000 - milliseconds + 1);
+    int timeout = milliseconds_to_next_second();
+    if (timeout > 0) held_byte = platform_read_byte(timeout);
 }

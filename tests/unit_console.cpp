@@ -179,6 +179,20 @@ TEST(Keyboard, WaitingFlushesAndEndsAtTheNextWholeSecond) {
     EXPECT_EQ(poll_key(), 'k');   // the key that ended the wait is not lost
 }
 
+TEST(Keyboard, ASecondThatBeganAfterTheLastReadingIsNotSleptThrough) {
+    fake_set_clock(2026, 12, 20, 9, 5, 3, 999);
+    char text[12] = "xxxxxxxxxxx";
+    time_string(text);
+    fake_set_clock(2026, 12, 20, 9, 5, 4, 1);   // the clock moved on unseen
+    wait_key_or_next_second();
+    EXPECT_EQ(fake_wait_calls(), 0);
+    EXPECT_EQ(fake_now_ms(), 1);
+    time_string(text);                           // seen now: the next wait sleeps
+    wait_key_or_next_second();
+    EXPECT_EQ(fake_wait_calls(), 1);
+    EXPECT_EQ(fake_now_ms(), 1001);
+}
+
 TEST(Clock, TimeStringAndDate) {
     fake_set_clock(1980, 1, 1, 9, 5, 3, 70);
     char text[12];

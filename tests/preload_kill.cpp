@@ -1,0 +1,88 @@
+// Preloaded into the program: kills it with SIGKILL inside one step of
+// replacing a file, so that a test can look at what a crash at that very
+// point leaves behind. RUXMENU_KILL_AT names the step: "mkstemp", "fchmod",
+// "write", "close" or "rename", then "-before" or "-after" the real
+// call; "write-partial" lets half of the first write through, then kills.
+// Only calls on the temporary file count, so the screen output runs as usual.
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+int temporary_fd = -1;
+char temporary_name[4096];
+
+template <typename Function>
+Function real(const char* name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+bool chosen(const char* step) {
+    const char* wanted = getenv("RUXMENU_KILL_AT");
+    return wanted != nullptr && strcmp(wanted, step) == 0;
+}
+
+void stop_here(const char* step) {
+    if (!chosen(step)) return;
+    kill(getpid(), SIGKILL);
+    for (;;) pause();
+}
+
+}  // namespace
+
+extern "C" int mkstemp(char* name) {
+    stop_here("mkstemp-before");
+    int fd = real<int (*)(char*)>("mkstemp")(name);
+    if (fd >= 0) {
+        temporary_fd = fd;
+        strncpy(temporary_name, name, sizeof temporary_name - 1);
+    }
+    stop_here("mkstemp-after");
+    return fd;
+}
+
+extern "C" int fchmod(int fd, mode_t mode) {
+    if (fd == temporary_fd) stop_here("fchmod-before");
+    int result = real<int (*)(int, mode_t)>("fchmod")(fd, mode);
+    if (fd == temporary_fd) stop_here("fchmod-after");
+    return result;
+}
+
+extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
+    auto real_write = real<ssize_t (*)(int, const void*, size_t)>("write");
+    if (fd == temporary_fd) {
+        stop_here("write-before");
+        if (chosen("write-partial")) {
+            real_write(fd, bytes, count / 2);
+            stop_here("write-partial");
+        }
+    }
+    ssize_t result = real_write(fd, bytes, count);
+    if (fd == temporary_fd) stop_here("write-after");
+    return result;
+}
+
+extern "C" int close(int fd) {
+    bool ours = fd == temporary_fd;
+    if (ours) stop_here("close-before");
+    int result = real<int (*)(int)>("close")(fd);
+    if (ours) {
+        temporary_fd = -1;
+        stop_here("close-after");
+    }
+    return result;
+}
+
+extern "C" int rename(const char* from, const char* to) {
+    bool ours = strcmp(from, temporary_name) == 0;
+    if (ours) stop_here("rename-before");
+    int result = real<int (*)(const char*, const char*)>("rename")(from, to);
+    if (ours) stop_here("rename-after");
+    return result;
+}
