@@ -112,12 +112,14 @@ TEST(Formatting, ConversionsTheSystemUses) {
         format_text(out, sizeof out, format, args...);
         return std::string(out);
     };
+    // Opaque to the compiler, which would otherwise warn about a null %s.
+    static const char* volatile none = nullptr;
     const Case cases[] = {
         {f("%s|%c|%d", "ab", 'x', -12), "ab|x|-12"},
         {f("%2d|%1d|%04d|%02d", 5, 7, 1980, 3), " 5|7|1980|03"},
         {f("%1x|%04x", 11, 0xbeef), "b|beef"},
         {f("%-6.3s|", "abcdef"), "abc   |"},
-        {f("%s", static_cast<const char*>(nullptr)), "(NULL)"},
+        {f("%s", none), "(NULL)"},
         {f("%s_t.bat", ""), "_t.bat"},
         {f("100%%"), "100%"},
     };
