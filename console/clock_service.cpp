@@ -5,6 +5,18 @@ namespace {
 int last_second_read = -1;   // the second of the latest read_time, -1 before it
 }
 
+void fill_clock_records(const struct tm& t, int milliseconds, DateRecord* date,
+                        TimeRecord* time) {
+    date->year = static_cast<uint16_t>(t.tm_year + 1900);
+    date->month = static_cast<uint16_t>(t.tm_mon + 1);
+    date->day = static_cast<uint16_t>(t.tm_mday);
+    date->weekday = static_cast<uint16_t>(t.tm_wday);
+    time->hours = static_cast<uint8_t>(t.tm_hour);
+    time->minutes = static_cast<uint8_t>(t.tm_min);
+    time->seconds = static_cast<uint8_t>(t.tm_sec > 59 ? 59 : t.tm_sec);   // no leap second
+    time->hundredths = static_cast<uint8_t>(milliseconds / 10);
+}
+
 void read_time(TimeRecord* record) {
     DateRecord date;
     int milliseconds = 0;

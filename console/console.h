@@ -14,6 +14,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 
 struct DateRecord {
     uint16_t year;     // full year, such as 1980
@@ -79,6 +80,9 @@ void wait_key_or_next_second();
 void read_time(TimeRecord* record);
 char* time_string(char* buffer);   // "hh:mm:ss.cc" into buffer[0..10], no terminator
 void read_date(DateRecord* record);
+// The records of a broken-down time; what every platform's clock hands back.
+void fill_clock_records(const struct tm& t, int milliseconds, DateRecord* date,
+                        TimeRecord* time);
 // Milliseconds until the wall clock leaves the second of the latest
 // read_time, just past the boundary; 0 when it has left it already.
 int milliseconds_to_next_second();

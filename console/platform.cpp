@@ -274,15 +274,8 @@ void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds) {
     clock_gettime(CLOCK_REALTIME, &now);
     struct tm local;
     localtime_r(&now.tv_sec, &local);
-    date->year = static_cast<uint16_t>(local.tm_year + 1900);
-    date->month = static_cast<uint16_t>(local.tm_mon + 1);
-    date->day = static_cast<uint16_t>(local.tm_mday);
-    date->weekday = static_cast<uint16_t>(local.tm_wday);
-    time->hours = static_cast<uint8_t>(local.tm_hour);
-    time->minutes = static_cast<uint8_t>(local.tm_min);
-    time->seconds = static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
-    time->hundredths = static_cast<uint8_t>(now.tv_nsec / 10000000);
     *milliseconds = static_cast<int>(now.tv_nsec / 1000000);
+    fill_clock_records(local, *milliseconds, date, time);
 }
 
 int platform_probe(const char* name, int attributes) {

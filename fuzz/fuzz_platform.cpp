@@ -234,15 +234,8 @@ void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds) {
     time_t seconds = static_cast<time_t>(origin_s + now_ms / 1000);
     struct tm t;
     gmtime_r(&seconds, &t);
-    date->year = static_cast<uint16_t>(t.tm_year + 1900);
-    date->month = static_cast<uint16_t>(t.tm_mon + 1);
-    date->day = static_cast<uint16_t>(t.tm_mday);
-    date->weekday = static_cast<uint16_t>(t.tm_wday);
-    time->hours = static_cast<uint8_t>(t.tm_hour);
-    time->minutes = static_cast<uint8_t>(t.tm_min);
-    time->seconds = static_cast<uint8_t>(t.tm_sec);
-    time->hundredths = static_cast<uint8_t>(now_ms % 1000 / 10);
     *milliseconds = static_cast<int>(now_ms % 1000);
+    fill_clock_records(t, *milliseconds, date, time);
 }
 
 int platform_probe(const char* name, int attributes) {
