@@ -379,6 +379,10 @@ int cycle(int runs, const char* key, char** argv, char** reference) {
     long max_rss_kib = 0, ref_rss_kib = 0;
     int failures = 0;
     for (int r = 0; r < runs; r++) {
+        // The wrapper removes the launch file before each run, so the program
+        // creates it anew; replacing one on ext4 would add the kernel's flush
+        // of the replaced data (about 1 ms here) to every cycle.
+        unlink("_T.BAT");
         Cycle p = one_cycle(key, argv);
         if (!p.ok) {
             failures++;
