@@ -152,3 +152,16 @@ void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds);
 int platform_probe(const char* name, int attributes);   // find_file's answer
 void platform_error(const char* text);                  // one line on standard error
 [[noreturn]] void platform_exit(int code);               // terminal restored first
+
+// ---- files (platform) ----
+// A regular file opened for reading without blocking on the open (a FIFO or
+// device is refused); a handle >= 0, or -1.
+int platform_open_file(const char* name);
+// Up to count bytes into buffer; the number read, 0 at the end, -1 on an error.
+int platform_read_file(int handle, char* buffer, int count);
+void platform_close_file(int handle);
+// Replaces path with exactly count bytes: a temporary file in the same
+// directory, created mode 0600, is renamed (moved) over path, so a reader
+// sees the old file or the new one whole. 0, or an errno value.
+int platform_replace_file(const char* path, const char* bytes, size_t count);
+int platform_remove_file(const char* path);   // 0, or an errno value

@@ -3,10 +3,13 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <filesystem>
 #include <utility>
 
 #include "console/console.h"
@@ -171,3 +174,45 @@ void platform_exit(int code) {
     if (exit_target != nullptr) std::longjmp(*exit_target, 1);
     std::abort();
 }
+
+// Files are real files, opened through the C library.
+namespace {
+constexpr int FAKE_FILES = 16;
+FILE* fake_files[FAKE_FILES];
+}  // namespace
+
+int platform_open_file(const char* name) {
+    struct stat status;
+    if (stat(name, &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    for (int i = 0; i < FAKE_FILES; i++) {
+        if (fake_files[i] != nullptr) continue;
+        fake_files[i] = fopen(name, "rb");
+        return fake_files[i] != nullptr ? i : -1;
+    }
+    return -1;
+}
+
+int platform_read_file(int handle, char* buffer, int count) {
+    size_t got = fread(buffer, 1, static_cast<size_t>(count), fake_files[handle]);
+    return got == 0 && ferror(fake_files[handle]) ? -1 : static_cast<int>(got);
+}
+
+void platform_close_file(int handle) {
+    fclose(fake_files[handle]);
+    fake_files[handle] = nullptr;
+}
+
+int platform_replace_file(const char* path, const char* bytes, size_t count) {
+    std::string temporary = std::string(path) + ".new";
+    FILE* file = fopen(temporary.c_str(), "wb");
+    if (file == nullptr) return errno;
+    bool written = fwrite(bytes, 1, count, file) == count;
+    int error = fclose(file) == 0 && written ? 0 : EIO;
+    std::error_code failure;
+    if (error == 0) std::filesystem::rename(temporary, path, failure);
+    if (failure) error = failure.default_error_condition().value();
+    if (error != 0) remove(temporary.c_str());
+    return error;
+}
+
+int platform_remove_file(const char* path) { return remove(path) == 0 ? 0 : errno; }

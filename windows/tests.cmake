@@ -1,0 +1,24 @@
+# The unit tests of the Windows build, against the scripted fake platform,
+# run under wine. GoogleTest is built from Debian's sources for MinGW.
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+# GoogleTest's own texts are no CP932 (MinGW's <chrono> holds a micro sign).
+get_directory_property(saved_options COMPILE_OPTIONS)
+set(gtest_options ${saved_options})
+list(REMOVE_ITEM gtest_options -fexec-charset=CP932)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "${gtest_options}")
+add_subdirectory(/usr/src/googletest/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+set_directory_properties(PROPERTIES COMPILE_OPTIONS "${saved_options}")
+include(GoogleTest)
+
+file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit_*.cpp)
+# The converter serves terminals and is not part of this build.
+list(REMOVE_ITEM UNIT_SOURCES ${PROJECT_SOURCE_DIR}/tests/unit_terminal_encoding.cpp)
+add_executable(unit_tests ${UNIT_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fake_platform.cpp
+  ${PROJECT_SOURCE_DIR}/console/files.cpp)
+target_link_libraries(unit_tests PRIVATE ruxcore gtest gtest_main)
+target_include_directories(unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+# What the tests take from POSIX, in Windows terms.
+target_compile_options(unit_tests PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/windows/posix_compat.h)
+gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
