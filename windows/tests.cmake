@@ -22,3 +22,11 @@ target_include_directories(unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 # What the tests take from POSIX, in Windows terms.
 target_compile_options(unit_tests PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/windows/posix_compat.h)
 gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+
+# The program with a clock that stands still where RUXMENU_FIXED_CLOCK says,
+# for the byte comparisons with the POSIX program (tests/windows/e2e_windows.cpp).
+set(FIXED_CLOCK_SOURCES ${WINDOWS_PLATFORM_SOURCES})
+list(REMOVE_ITEM FIXED_CLOCK_SOURCES ${PROJECT_SOURCE_DIR}/console/windows/clock.cpp)
+add_executable(ruxmenu_fixed_clock ${PROJECT_SOURCE_DIR}/startup/main.cpp ${FIXED_CLOCK_SOURCES}
+  ${PROJECT_SOURCE_DIR}/tests/windows/fixed_clock.cpp)
+target_link_libraries(ruxmenu_fixed_clock PRIVATE ruxcore)

@@ -33,6 +33,8 @@ constexpr KeySequence KEY_SEQUENCES[] = {
     {VK_F3, "\x1bOR"},     {VK_F4, "\x1bOS"},     {VK_F5, "\x1b[15~"},   {VK_F6, "\x1b[17~"},
     {VK_F7, "\x1b[18~"},   {VK_F8, "\x1b[19~"},   {VK_F9, "\x1b[20~"},   {VK_F10, "\x1b[21~"},
     {VK_F11, "\x1b[23~"},  {VK_F12, "\x1b[24~"},
+    // Keys a console may report without their character (wine's Esc).
+    {VK_ESCAPE, "\x1b"},   {VK_RETURN, "\r"},    {VK_TAB, "\t"},       {VK_BACK, "\x08"},
 };
 
 const char* key_sequence(WORD key) {

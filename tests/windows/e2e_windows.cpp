@@ -1,0 +1,216 @@
+// The Windows program under wine, end to end. With standard output in a file,
+// the same menu, keys and clock give the Windows program (its test build,
+// whose clock stands still) the very bytes the POSIX program writes under a
+// frozen libfaketime clock. Then the batch cycle in wine's cmd.exe, and the
+// answers to a missing keyboard, the break key and an unwritable launch file.
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pty_harness.h"
+
+namespace {
+
+const std::string POSIX_PROGRAM = RUXMENU_BINARY;
+const std::string WINDOWS_BUILD = RUXMENU_WINDOWS_BUILD;
+const std::string SOURCE = RUXMENU_SOURCE_DIR;
+const std::string CLOCK = "2026-12-20 10:00:00";
+const std::string SECONDS_CELL = "\x1b[19;41H";   // the main loop draws the seconds here
+
+const std::string MENU =
+    "@ECHO OFF\r\n"
+    "REM TITLE=ウィンドウズ\r\n"
+    "GOTO %1\r\n"
+    ":1 plain entry\r\n"
+    ":2 with option\r\n"
+    "REM ?=言葉を入れて：\r\n"
+    ":3 row 24\r\n"
+    "REM 24\r\n"
+    ":B 表示\r\n"
+    ":_SLEEP 1\r\n";
+
+std::string utf8_from_cp932(const std::string& text) {
+    iconv_t convert = iconv_open("UTF-8", "CP932");
+    std::string out(text.size() * 3 + 1, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t in_left = text.size();
+    char* to = out.data();
+    size_t to_left = out.size();
+    iconv(convert, &in, &in_left, &to, &to_left);
+    iconv_close(convert);
+    out.resize(out.size() - to_left);
+    return out;
+}
+
+std::vector<std::string> wine_environment() {
+    std::vector<std::string> environment = {"LANG=ja_JP.UTF-8", "RUXMENU_FIXED_CLOCK=" + CLOCK};
+    struct stat status;
+    std::string locales = WINDOWS_BUILD + "/locale";
+    if (stat(locales.c_str(), &status) == 0) environment.push_back("LOCPATH=" + locales);
+    if (const char* home = getenv("HOME")) environment.push_back(std::string("HOME=") + home);
+    return environment;
+}
+
+// The program under wine-run, standard output into screen.bin when asked.
+std::vector<std::string> wine_command(const std::string& program, const std::vector<std::string>& words,
+                                      bool output_to_file) {
+    std::vector<std::string> command = {"/bin/sh", "-c",
+                                        output_to_file ? "exec sh \"$0\" \"$@\" > screen.bin" : "exec sh \"$0\" \"$@\"",
+                                        SOURCE + "/scripts/wine-run", WINDOWS_BUILD + "/wine-prefix", program};
+    command.insert(command.end(), words.begin(), words.end());
+    return command;
+}
+
+void pause_reading(PtyRun& run, int ms) { pty_wait_for(run, "\x01never\x02", ms, run.output.size()); }
+
+// Reads the terminal until the file has stopped growing for a while.
+std::string settled_file(PtyRun& run, const std::string& path) {
+    std::string last = read_file(path);
+    for (int quiet = 0; quiet < 4;) {
+        pause_reading(run, 100);
+        std::string now = read_file(path);
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+// Reads the terminal until the file holds at least the bytes of want.
+bool file_reaches(PtyRun& run, const std::string& path, const std::string& want, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+        if (read_file(path).size() >= want.size()) return true;
+        pause_reading(run, 50);
+    }
+    return false;
+}
+
+struct Outcome {
+    std::string screen;
+    std::string launch_file;
+    int code = -1;
+};
+
+struct Scenario {
+    const char* name;
+    std::vector<std::string> steps;   // keys in CP932, one step after the screen before settled
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+class ByteComparison : public ::testing::TestWithParam<Scenario> {
+protected:
+    std::string posix_dir, windows_dir;
+    void SetUp() override {
+        ASSERT_NE(faketime_library(), "") << "libfaketime is not installed: the test command installs faketime";
+        posix_dir = make_temporary_directory();
+        windows_dir = make_temporary_directory();
+        write_file(posix_dir + "/m.bat", MENU);
+        write_file(windows_dir + "/m.bat", MENU);
+    }
+    void TearDown() override {
+        remove_tree(posix_dir);
+        remove_tree(windows_dir);
+    }
+
+    // The POSIX program sets the pace: after each step its screen settles, and
+    // the screen it has then is what the Windows program must reach.
+    Outcome run_posix(std::vector<size_t>* marks) {
+        std::vector<std::string> environment = {"LD_PRELOAD=" + faketime_library(), "FAKETIME=" + CLOCK,
+                                                "TZ=UTC"};
+        PtyRun run = pty_start({"/bin/sh", "-c", "exec \"$0\" \"$@\" > screen.bin", POSIX_PROGRAM, "m.bat"},
+                               environment, posix_dir);
+        std::string path = posix_dir + "/screen.bin";
+        for (int waited = 0; read_file(path).find(SECONDS_CELL) == std::string::npos && waited < 10000; waited += 50)
+            pause_reading(run, 50);
+        marks->push_back(settled_file(run, path).size());
+        for (const std::string& keys : GetParam().steps) {
+            pty_send(run, keys);
+            marks->push_back(settled_file(run, path).size());
+        }
+        Outcome outcome;
+        outcome.code = pty_finish(run, 10000);
+        outcome.screen = read_file(path);
+        outcome.launch_file = read_file(posix_dir + "/_T.BAT");
+        return outcome;
+    }
+
+    Outcome run_windows(const std::string& reference, const std::vector<size_t>& marks) {
+        PtyRun run = pty_start(wine_command(WINDOWS_BUILD + "/tests/ruxmenu_fixed_clock.exe", {"m.bat"}, true),
+                               wine_environment(), windows_dir);
+        std::string path = windows_dir + "/screen.bin";
+        const std::vector<std::string>& steps = GetParam().steps;
+        for (size_t i = 0; i <= steps.size(); i++) {
+            bool reached = file_reaches(run, path, reference.substr(0, marks[i]), 30000);
+            EXPECT_TRUE(reached) << "step " << i << ": the screen stopped at " << read_file(path).size()
+                                 << " bytes, short of " << marks[i];
+            if (!reached) break;
+            // A step without output gives nothing to wait for: a pause lets the key be taken.
+            if (i > 0 && marks[i] == marks[i - 1]) pause_reading(run, 1500);
+            if (i < steps.size()) pty_send(run, utf8_from_cp932(steps[i]));
+        }
+        Outcome outcome;
+        outcome.code = pty_finish(run, 30000);
+        outcome.screen = read_file(path);
+        outcome.launch_file = read_file(windows_dir + "/_T.BAT");
+        return outcome;
+    }
+};
+
+}  // namespace
+
+// The diagnostic listing shows where each label lies in memory: those four
+// hexadecimal digits differ from run to run and are masked.
+std::string without_addresses(std::string bytes) {
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    for (size_t i = 0; i + 8 < bytes.size(); i++) {
+        if (bytes[i] != ' ' || bytes[i + 1] != ' ' || bytes[i + 3] != '=') continue;
+        bool address = true;
+        for (size_t k = 4; k < 8; k++) address = address && hex(bytes[i + k]);
+        if (address) bytes.replace(i + 4, 4, "....");
+    }
+    return bytes;
+}
+
+// Bytes from position on, with control and high bytes in hexadecimal.
+std::string shown(const std::string& bytes, size_t position) {
+    std::string text;
+    for (size_t i = position; i < bytes.size() && i < position + 80; i++) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\x%02X", c);
+        text += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : std::string(hex);
+    }
+    return text;
+}
+
+TEST_P(ByteComparison, WindowsWritesThePosixBytes) {
+    std::vector<size_t> marks;
+    Outcome posix = run_posix(&marks);
+    ASSERT_EQ(posix.code, 0) << "the POSIX run did not end with a launch file";
+    Outcome windows = run_windows(posix.screen, marks);
+    EXPECT_EQ(windows.code, posix.code);
+    EXPECT_EQ(windows.launch_file, posix.launch_file);
+    posix.screen = without_addresses(posix.screen);
+    windows.screen = without_addresses(windows.screen);
+    size_t common = std::min(posix.screen.size(), windows.screen.size());
+    size_t first = std::mismatch(posix.screen.begin(), posix.screen.begin() + common, windows.screen.begin()).first -
+                   posix.screen.begin();
+    EXPECT_TRUE(windows.screen == posix.screen)
+        << "the screens differ from byte " << first << "\nPOSIX:   " << shown(posix.screen, first)
+        << "\nWindows: " << shown(windows.screen, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ByteComparison,
+    ::testing::Values(
+        Scenario{"Choice", {"1"}},
+        Scenario{"OptionTextInJapaneseWithErasing", {"2", "ab日本\x08" "c語\r"}},
+        Scenario{"EscapeRedrawTabAndRowTwentyFour", {"2", "\x1b", "\t", "\t", "@", "3"}},
+        Scenario{"HelpScreensThenCalendarMoves", {"?", " ", " ", "*", "6", "2", "+", "q", "b"}},
+        Scenario{"FunctionAndArrowKeysThenChoice", {"\x1b[A", "\x1bOP", "\x1b[3~", "\x1b[6~", "1"}}),
+    [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
