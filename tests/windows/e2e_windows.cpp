@@ -214,3 +214,91 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"HelpScreensThenCalendarMoves", {"?", " ", " ", "*", "6", "2", "+", "q", "b"}},
         Scenario{"FunctionAndArrowKeysThenChoice", {"\x1b[A", "\x1bOP", "\x1b[3~", "\x1b[6~", "1"}}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+namespace {
+
+class WindowsProgram : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        dir = make_temporary_directory();
+        write_file(dir + "/m.bat", MENU);
+    }
+    void TearDown() override { remove_tree(dir); }
+    std::string program() const { return WINDOWS_BUILD + "/ruxmenu.exe"; }
+    PtyRun start(const std::vector<std::string>& command) {
+        PtyRun run = pty_start(command, wine_environment(), dir);
+        EXPECT_TRUE(pty_wait_for(run, utf8_from_cp932("ウィンドウズ"), 30000)) << "no main screen";
+        pause_reading(run, 500);
+        return run;
+    }
+};
+
+}  // namespace
+
+// Standard input that ends, is closed or is a file: the screen is drawn and
+// the end of the input ends the program, as on POSIX: code 1, no launch file.
+TEST_F(WindowsProgram, InputThatEndsOrIsClosedEndsTheProgramWithCodeOne) {
+    for (const char* redirect : {"< /dev/null", "0<&-", "< m.bat"}) {
+        std::string command = "exec sh \"$0\" \"$@\" " + std::string(redirect);
+        PipedRun run = run_piped({"/bin/sh", "-c", command, SOURCE + "/scripts/wine-run",
+                                  WINDOWS_BUILD + "/wine-prefix", program(), "m.bat"},
+                                 wine_environment(), dir, "", 60000);
+        EXPECT_EQ(run.code, 1) << redirect;
+        EXPECT_NE(run.output.find("ウィンドウズ"), std::string::npos) << redirect << ": no main screen";
+        EXPECT_EQ(read_file(dir + "/_T.BAT"), "") << redirect;
+    }
+}
+
+TEST_F(WindowsProgram, LaunchFileThatCannotBeWrittenIsReportedWithCodeTwo) {
+    write_file(dir + "/g.bat", "REM G=no-such-directory/\r\n" + MENU);
+    PtyRun run = start({"/bin/sh", "-c", "exec sh \"$0\" \"$@\" 2> errors.txt", SOURCE + "/scripts/wine-run",
+                        WINDOWS_BUILD + "/wine-prefix", program(), "g.bat"});
+    pty_send(run, "1");
+    EXPECT_EQ(pty_finish(run, 30000), 2);
+    EXPECT_NE(read_file(dir + "/errors.txt").find("no-such-directory/_t.bat: No such file or directory"),
+              std::string::npos)
+        << read_file(dir + "/errors.txt");
+}
+
+// The break key ends the program at once with code 1; the terminal that
+// stood for the console is in its old mode again.
+TEST_F(WindowsProgram, BreakKeyEndsWithCodeOneAndTheConsoleComesBack) {
+    PtyRun run = start({"/bin/sh", "-c",
+                        "trap true INT; stty -g > before.txt; sh \"$0\" \"$@\"; echo $? > code.txt; stty -g > after.txt",
+                        SOURCE + "/scripts/wine-run", WINDOWS_BUILD + "/wine-prefix", program(), "m.bat"});
+    pty_send(run, "\x03");
+    EXPECT_EQ(pty_finish(run, 30000), 0);
+    EXPECT_EQ(read_file(dir + "/code.txt"), "1\n");
+    EXPECT_EQ(read_file(dir + "/after.txt"), read_file(dir + "/before.txt"));
+    EXPECT_EQ(read_file(dir + "/_T.BAT"), "");
+}
+
+// The whole cycle in wine's cmd.exe: the menu, an entry with an option word
+// in Japanese, its block in the menu file run with the word, the menu again,
+// and the quit entry, which ends the loop.
+TEST_F(WindowsProgram, BatchCycleRunsTheChosenBlockAndComesBackUntilQuit) {
+    for (const char* name : {"RUXMENU-RUN.BAT", "RUXMENU.BAT"})
+        write_file(dir + "/" + name, read_file(SOURCE + "/windows/" + name));
+    write_file(dir + "/date.dat", read_file(SOURCE + "/examples/date.dat"));
+    write_file(dir + "/ruxmenu.exe", read_file(program()));
+    PtyRun run = pty_start(wine_command("cmd", {"/c", "RUXMENU-RUN.BAT"}, false), wine_environment(), dir);
+    const std::string entry = utf8_from_cp932("[3]:言葉を表示する");
+    ASSERT_TRUE(pty_wait_for(run, entry, 30000)) << "no menu";
+    pause_reading(run, 500);
+    pty_send(run, "3");
+    ASSERT_TRUE(pty_wait_for(run, utf8_from_cp932("表示する言葉："), 10000));
+    pause_reading(run, 300);
+    pty_send(run, utf8_from_cp932("ことば") + "\r");
+    size_t mark = run.output.size();
+    ASSERT_TRUE(pty_wait_for(run, utf8_from_cp932("選ばれた言葉は「ことば」です。"), 20000, mark))
+        << "the entry's block did not run with the option word";
+    mark = run.output.size();
+    pause_reading(run, 500);
+    pty_send(run, "\r");   // PAUSE
+    ASSERT_TRUE(pty_wait_for(run, entry, 30000, mark)) << "the menu did not come back";
+    pause_reading(run, 500);
+    pty_send(run, "q");
+    EXPECT_EQ(pty_finish(run, 30000), 0);
+    EXPECT_EQ(read_file(dir + "/_T.BAT"), "") << "the loop leaves no launch file behind";
+}
