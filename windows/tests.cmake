@@ -30,3 +30,8 @@ list(REMOVE_ITEM FIXED_CLOCK_SOURCES ${PROJECT_SOURCE_DIR}/console/windows/clock
 add_executable(ruxmenu_fixed_clock ${PROJECT_SOURCE_DIR}/startup/main.cpp ${FIXED_CLOCK_SOURCES}
   ${PROJECT_SOURCE_DIR}/tests/windows/fixed_clock.cpp)
 target_link_libraries(ruxmenu_fixed_clock PRIVATE ruxcore)
+
+# The Windows platform's file operations against the system itself.
+add_executable(platform_tests ${PROJECT_SOURCE_DIR}/tests/windows/platform_windows.cpp ${WINDOWS_PLATFORM_SOURCES})
+target_link_libraries(platform_tests PRIVATE ruxcore gtest gtest_main)
+gtest_discover_tests(platform_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)

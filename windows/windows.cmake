@@ -5,6 +5,7 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 file(GLOB WINDOWS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/console/windows/*.cpp)
 add_executable(ruxmenu startup/main.cpp ${WINDOWS_PLATFORM_SOURCES})
 target_link_libraries(ruxmenu PRIVATE ruxcore)
+target_link_options(ruxmenu PRIVATE -s)   # the release carries no debugging symbols
 
 # Programs of the tree run under wine, each in a prefix of the build's own.
 set(CMAKE_CROSSCOMPILING_EMULATOR sh ${PROJECT_SOURCE_DIR}/scripts/wine-run ${PROJECT_BINARY_DIR}/wine-prefix)

@@ -89,6 +89,15 @@ bool file_reaches(PtyRun& run, const std::string& path, const std::string& want,
     return false;
 }
 
+// Reads the terminal until the file holds needle.
+bool file_holds(PtyRun& run, const std::string& path, const std::string& needle) {
+    for (int waited = 0; waited < 30000; waited += 50) {
+        if (read_file(path).find(needle) != std::string::npos) return true;
+        pause_reading(run, 50);
+    }
+    return false;
+}
+
 struct Outcome {
     std::string screen;
     std::string launch_file;
@@ -125,8 +134,7 @@ protected:
         PtyRun run = pty_start({"/bin/sh", "-c", "exec \"$0\" \"$@\" > screen.bin", POSIX_PROGRAM, "m.bat"},
                                environment, posix_dir);
         std::string path = posix_dir + "/screen.bin";
-        for (int waited = 0; read_file(path).find(SECONDS_CELL) == std::string::npos && waited < 10000; waited += 50)
-            pause_reading(run, 50);
+        EXPECT_TRUE(file_holds(run, path, SECONDS_CELL)) << "no main screen";
         marks->push_back(settled_file(run, path).size());
         for (const std::string& keys : GetParam().steps) {
             pty_send(run, keys);
@@ -226,9 +234,12 @@ protected:
     }
     void TearDown() override { remove_tree(dir); }
     std::string program() const { return WINDOWS_BUILD + "/ruxmenu.exe"; }
-    PtyRun start(const std::vector<std::string>& command) {
+    // Waits for the main screen on the terminal, or in screen.bin when the
+    // command sends standard output there.
+    PtyRun start(const std::vector<std::string>& command, bool screen_in_file = false) {
         PtyRun run = pty_start(command, wine_environment(), dir);
-        EXPECT_TRUE(pty_wait_for(run, utf8_from_cp932("ウィンドウズ"), 30000)) << "no main screen";
+        if (screen_in_file) EXPECT_TRUE(file_holds(run, dir + "/screen.bin", SECONDS_CELL)) << "no main screen";
+        else EXPECT_TRUE(pty_wait_for(run, utf8_from_cp932("ウィンドウズ"), 30000)) << "no main screen";
         pause_reading(run, 500);
         return run;
     }
@@ -272,6 +283,26 @@ TEST_F(WindowsProgram, BreakKeyEndsWithCodeOneAndTheConsoleComesBack) {
     EXPECT_EQ(read_file(dir + "/code.txt"), "1\n");
     EXPECT_EQ(read_file(dir + "/after.txt"), read_file(dir + "/before.txt"));
     EXPECT_EQ(read_file(dir + "/_T.BAT"), "");
+}
+
+// The words and the command tail come from the process's own command line,
+// in CP932 whatever the system's code page: a Japanese menu file name is
+// found and written back; " /V " is seen in the tail, and the start
+// directory is the program's path cut after its last backslash.
+TEST_F(WindowsProgram, CommandLineInJapaneseVerboseTailAndStartDirectory) {
+    const std::string name = "メニュー.bat";
+    write_file(dir + "/" + utf8_from_cp932(name), MENU);
+    PtyRun run = start(wine_command(program(), {"/V", utf8_from_cp932(name)}, true), true);
+    pty_send(run, "1");
+    EXPECT_EQ(pty_finish(run, 30000), 0);
+    EXPECT_EQ(read_file(dir + "/_T.BAT"), name + " 1 \r\n");
+    std::string screen = read_file(dir + "/screen.bin");
+    EXPECT_NE(screen.find(" menufile = " + name + "\r\n"), std::string::npos);
+    std::string directory = "Z:" + WINDOWS_BUILD + "/";
+    for (char& c : directory)
+        if (c == '/') c = '\\';
+    EXPECT_NE(screen.find(" 起動パス = " + directory + "\r\n"), std::string::npos)
+        << screen.substr(0, 600);
 }
 
 // The whole cycle in wine's cmd.exe: the menu, an entry with an option word
