@@ -33,6 +33,12 @@ BOOL WINAPI on_console_event(DWORD) {
     end_as_break();
 }
 
+// A crash gives the console back too; Windows then reports it as usual.
+LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
+    restore_console();
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
 // The text after the program name as the C runtime finds it: quoted up to
 // the next quote, otherwise up to a blank or tab.
 const wchar_t* skip_program_name(const wchar_t* line) {
@@ -185,6 +191,7 @@ void platform_start(int argc, char** argv) {
     argument_count = argc;
     argument_vector = argv;
     SetConsoleCtrlHandler(on_console_event, TRUE);
+    SetUnhandledExceptionFilter(on_crash);
     start_output();
     start_input();
 }
