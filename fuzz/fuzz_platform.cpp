@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -266,3 +267,34 @@ void fuzz_require(bool ok, const char* rule) {
     fprintf(stderr, "broken: %s\n", rule);
     abort();
 }
+
+// Files as the program's own platform handles them: real files.
+int platform_open_file(const char* name) {
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int platform_read_file(int handle, char* buffer, int count) {
+    return static_cast<int>(read(handle, buffer, static_cast<size_t>(count)));
+}
+
+void platform_close_file(int handle) { close(handle); }
+
+int platform_replace_file(const char* path, const char* bytes, size_t count) {
+    std::string temporary = std::string(path) + ".new";
+    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    bool written = write(fd, bytes, count) == static_cast<ssize_t>(count);
+    int error = close(fd) == 0 && written ? 0 : EIO;
+    if (error == 0 && rename(temporary.c_str(), path) != 0) error = errno;
+    if (error != 0) unlink(temporary.c_str());
+    return error;
+}
+
+int platform_remove_file(const char* path) { return unlink(path) == 0 ? 0 : errno; }

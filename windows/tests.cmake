@@ -3,10 +3,11 @@
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-# GoogleTest's own texts are no CP932 (MinGW's <chrono> holds a micro sign).
+# GoogleTest's own texts are no CP932 (MinGW's <chrono> holds a micro sign),
+# and its warnings are not ours to fail on.
 get_directory_property(saved_options COMPILE_OPTIONS)
 set(gtest_options ${saved_options})
-list(REMOVE_ITEM gtest_options -fexec-charset=CP932)
+list(REMOVE_ITEM gtest_options -fexec-charset=CP932 -Werror)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${gtest_options}")
 add_subdirectory(/usr/src/googletest/googletest ${PROJECT_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 set_directory_properties(PROPERTIES COMPILE_OPTIONS "${saved_options}")

@@ -83,37 +83,41 @@ char* narrow_text(const wchar_t* text) {
     return bytes;
 }
 
+// The program's name as written first on the command line, without quotes,
+// into out; returns where the arguments start.
+const wchar_t* program_name(const wchar_t* line, wchar_t* out) {
+    const wchar_t* rest = skip_program_name(line);
+    const wchar_t* start = line[0] == L'"' ? line + 1 : line;
+    const wchar_t* end = start != line && rest > start && rest[-1] == L'"' ? rest - 1 : rest;
+    wmemcpy(out, start, static_cast<size_t>(end - start));
+    out[end - start] = L'\0';
+    return rest;
+}
+
 // The runtime made argv in the system's ANSI code page, which is 932 only on
 // a Japanese system: the words are made again from the command line, in CP932.
-// The runtime's strings stay where the split differs (never by the same rules).
+// Should the two splits ever disagree, the runtime's words stay.
 void reencode_arguments(int argc, char** argv) {
     const wchar_t* line = GetCommandLineW();
     wchar_t* word = static_cast<wchar_t*>(malloc((wcslen(line) + 1) * sizeof(wchar_t)));
-    if (word == nullptr) return;
-    char* program = nullptr;
-    if (argc > 0) {
-        const wchar_t* rest = skip_program_name(line);
-        size_t length = static_cast<size_t>(rest - line);
-        const wchar_t* start = line[0] == L'"' ? line + 1 : line;
-        size_t name_length = line[0] == L'"' && length >= 2 ? length - 2 : length;
-        wmemcpy(word, start, name_length);
-        word[name_length] = L'\0';
-        program = narrow_text(word);
-        line = rest;
-    }
     char** words = static_cast<char**>(calloc(argc > 0 ? argc : 1, sizeof(char*)));
-    int count = argc > 0 ? 1 : 0;
+    if (word == nullptr || words == nullptr || argc <= 0) {
+        free(word);
+        free(words);
+        return;
+    }
+    line = program_name(line, word);
+    words[0] = narrow_text(word);
+    int count = 1;
     for (;;) {
         while (*line == L' ' || *line == L'\t') line++;
-        if (*line == L'\0' || words == nullptr || count >= argc) break;
+        if (*line == L'\0' || count >= argc) break;
         line = next_word(line, word);
         words[count++] = narrow_text(word);
     }
-    if (words != nullptr && count == argc && *line == L'\0') {
-        if (argc > 0 && program != nullptr) argv[0] = program;
-        for (int i = 1; i < argc; i++)
+    if (count == argc && *line == L'\0')
+        for (int i = 0; i < argc; i++)
             if (words[i] != nullptr) argv[i] = words[i];
-    }
     free(words);
     free(word);
 }
