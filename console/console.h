@@ -57,10 +57,11 @@ void print_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void flush_output();
 
 // ---- formatted text (format.cpp) ----
-// The printf subset the system uses: %s %c %d %x with '-' and '0' flags, width
-// and precision (bytes, so a precision can cut a two-byte character). A null
-// %s prints "(NULL)". Writes at most capacity - 1 bytes and a NUL (capacity > 0);
-// returns the full length the text would have.
+// printf's conversions, flags, widths, precisions (bytes, so a precision can
+// cut a two-byte character) and length modifiers, each taking its argument as
+// the format check expects. A null %s prints "(NULL)". Writes at most
+// capacity - 1 bytes and a NUL (capacity > 0); returns the full length the
+// text would have.
 int format_text_v(char* out, size_t capacity, const char* format, va_list args);
 int format_text(char* out, size_t capacity, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <cwchar>
 
 #include "console/console.h"
 #include "fake_platform.h"
@@ -131,6 +134,40 @@ TEST(Formatting, ConversionsTheSystemUses) {
     char* copy = format_new_text("%s-%d", "long", 42);
     EXPECT_STREQ(copy, "long-42");
     free(copy);
+}
+
+// Every conversion the compiler's format check admits takes its own argument,
+// so what follows it still prints; the C library's printf is the reference.
+TEST(Formatting, EveryCheckedConversionTakesItsArgument) {
+    char got[256];
+    char want[256];
+#define SAME(...)                                                                    \
+    do {                                                                             \
+        int g = format_text(got, sizeof got, __VA_ARGS__);                           \
+        int w = snprintf(want, sizeof want, __VA_ARGS__);                            \
+        EXPECT_STREQ(got, want) << #__VA_ARGS__;                                     \
+        EXPECT_EQ(g, w) << #__VA_ARGS__;                                             \
+    } while (0)
+    SAME("%u|%s", 4000000000u, "after");
+    SAME("%ld|%lu|%s", -1234567890123L, 18446744073709551615UL, "after");
+    SAME("%lld|%llx|%s", -9000000000000000000LL, 0xfedcba9876543210ULL, "after");
+    SAME("%hd|%hu|%hhd|%hhu|%s", -2, 65535, -3, 255, "after");
+    SAME("%zu|%zd|%jd|%ju|%td|%s", sizeof got, static_cast<ssize_t>(-7), INTMAX_MIN,
+         UINTMAX_MAX, static_cast<ptrdiff_t>(-9), "after");
+    SAME("%i|%o|%X|%#o|%#x|%#X|%#x|%s", -5, 8, 0xabc, 8, 255, 255, 0, "after");
+    SAME("%+d|% d|%+d|%.3d|%8.3d|%-8.3d|%08d|%.0d|%s", 5, 5, -5, 7, -7, 7, -7, 0, "after");
+    SAME("%*d|%-*d|%.*s|%*s|%s", 6, 42, 6, 42, 2, "abcdef", -4, "ab", "after");
+    SAME("%f|%.2f|%e|%g|%10.3E|%a|%Lf|%s", 3.25, 2.0 / 3, 12345.678, 0.0001, -1.5, 1.0,
+         static_cast<long double>(0.5), "after");
+    SAME("%p|%p|%s", static_cast<void*>(got), static_cast<void*>(nullptr), "after");
+    SAME("%lc|%ls|%s", static_cast<wint_t>('w'), L"wide", "after");
+    SAME("%05d|%-5d|%5c|%-3c|%s", -42, -42, 'x', 'y', "after");
+#undef SAME
+    int count = 0;
+    long long_count = 0;
+    format_text(got, sizeof got, "abc%n%s%ln", &count, "de", &long_count);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(long_count, 5);
 }
 
 TEST(Output, FormattedTextGetsCrLfWhileBytesPassAsTheyAre) {
