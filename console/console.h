@@ -85,7 +85,8 @@ void read_date(DateRecord* record);
 void fill_clock_records(const struct tm& t, int milliseconds, DateRecord* date,
                         TimeRecord* time);
 // Milliseconds until the wall clock leaves the second of the latest
-// read_time, just past the boundary; 0 when it has left it already.
+// read_time (of this reading before any), just past the boundary; 0 when it
+// has left it already.
 int milliseconds_to_next_second();
 
 // ---- files and the command line (files.cpp) ----
@@ -145,8 +146,9 @@ char** platform_arguments(int* count);
 // Writes all n bytes to standard output, retrying short writes and EINTR; a
 // terminal that has gone ends the program like the break key.
 void platform_write(const char* bytes, size_t count);
-// Next input byte 0..255, or -1 when none arrived within timeout_ms (a negative
-// timeout waits for ever). End of input or a hang-up ends the program (code 1).
+// Next input byte 0..255, or -1 when none arrived within timeout_ms or when a
+// read brought no whole key (the caller waits again for the time it has left);
+// a negative timeout waits for ever. End of input or a hang-up ends the program (code 1).
 int platform_read_byte(int timeout_ms);
 // Local date and time, and the milliseconds of the current second.
 void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds);

@@ -55,6 +55,8 @@ void fake_keys(const std::string& bytes) {
 
 void fake_key_at(long long at_ms, int byte) { script.emplace_back(at_ms, byte & 0xFF); }
 
+void fake_no_key_at(long long at_ms) { script.emplace_back(at_ms, -1); }
+
 void fake_set_idle_limit(long long ms) { idle_limit_ms = ms; }
 
 std::string fake_output() {

@@ -232,6 +232,19 @@ TEST(Keyboard, ASecondThatBeganAfterTheLastReadingIsNotSleptThrough) {
     EXPECT_EQ(fake_now_ms(), 1001);
 }
 
+// Input that brings no key does not end the wait early, nor does the wait
+// start over with a whole second after it.
+TEST(Keyboard, InputWithoutAKeyLeavesTheWaitOnItsDeadline) {
+    fake_set_clock(2026, 12, 20, 9, 5, 3, 0);
+    char text[12];
+    time_string(text);
+    fake_no_key_at(300);
+    fake_no_key_at(700);
+    wait_key_or_next_second();
+    EXPECT_EQ(fake_now_ms(), 1001);
+    EXPECT_EQ(poll_key(), -1);
+}
+
 TEST(Clock, TimeStringAndDate) {
     fake_set_clock(1980, 1, 1, 9, 5, 3, 70);
     char text[12];
