@@ -189,6 +189,24 @@ TEST_F(Startup, DefaultsFillWhatNoKeywordSet) {
     EXPECT_STREQ("", start_directory);   // a program path without '/'
 }
 
+namespace {
+char program_path[] = "/usr/bin/ruxmenu";
+char* program_arguments[] = {program_path, nullptr};
+void run_from_program_path() {
+    platform_start(1, program_arguments);
+    program_entry(1, program_arguments);
+}
+}  // namespace
+
+// The argument vector is what `ps` and `pgrep -f` show: the start directory
+// is cut from a copy.
+TEST_F(Startup, TheProgramPathStaysWhole) {
+    fake_set_idle_limit(0);
+    EXPECT_EQ(1, fake_run(run_from_program_path));
+    EXPECT_STREQ("/usr/bin/", start_directory);
+    EXPECT_STREQ("/usr/bin/ruxmenu", program_path);
+}
+
 TEST_F(Startup, CommandLineSettingsComeBeforeTheDefaults) {
     write("menu.bat", ":1 One\n");
     write("y.dat", "");
