@@ -63,7 +63,7 @@ int write_launch_file(int value) {
         return LAUNCH_WRITTEN;
     }
     int index = key_to_index(value);
-    if (index > 50) return LAUNCH_NO_SLOT;
+    if (index == NO_SLOT) return LAUNCH_NO_SLOT;
     const MenuSlot& slot = menu_slots[index];
     if (slot.flags == 0) return LAUNCH_NO_ENTRY;
     // Set before anything is drawn; a cancelled choice keeps it.

@@ -66,7 +66,7 @@ static void redraw_main_screen() {
 }
 
 static bool is_entry_key(int key) {
-    return (key >= '0' && key <= '9') || (key >= 0x40 && key <= 'Z') ||
+    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') ||
            (key >= 'a' && key <= 'z');
 }
 
@@ -76,7 +76,10 @@ static bool dispatch_key(int key) {
     if (is_entry_key(key)) {
         int result = write_launch_file(upper_byte(key));
         if (result == LAUNCH_WRITTEN) return true;
+        // A cancelled option input leaves its box behind: draw afresh.
         if (result != LAUNCH_NO_ENTRY) redraw_main_screen();
+    } else if (key == '@') {
+        redraw_main_screen();
     } else if (key == '?') {
         show_diagnostic_listing();
         read_key();
