@@ -150,7 +150,8 @@ void platform_write(const char* bytes, size_t count);
 // read brought no whole key (the caller waits again for the time it has left);
 // a negative timeout waits for ever. End of input or a hang-up ends the program (code 1).
 int platform_read_byte(int timeout_ms);
-// Local date and time, and the milliseconds of the current second.
+// Local date and time, and the milliseconds of the current second; the epoch
+// (1970-01-01 00:00:00) for a clock beyond what local time can express.
 void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds);
 int platform_probe(const char* name, int attributes);   // find_file's answer
 void platform_error(const char* text);                  // one line on standard error

@@ -277,7 +277,11 @@ void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds) {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     struct tm local;
-    localtime_r(&now.tv_sec, &local);
+    if (localtime_r(&now.tv_sec, &local) == nullptr) {
+        // A clock beyond the calendar's range shows the epoch, a defined date.
+        time_t epoch = 0;
+        gmtime_r(&epoch, &local);
+    }
     *milliseconds = static_cast<int>(now.tv_nsec / 1000000);
     fill_clock_records(local, *milliseconds, date, time);
 }
