@@ -51,6 +51,12 @@ void put_repeat(int count, int c);         // c count times; nothing for count <
 // of the highest digit written keep their bytes; a value of 0 writes nothing.
 char* store_digits(uint16_t value, char* field, int width);
 char* color_seq(int code);                 // shared buffer: ESC [ nn m
+// Attribute codes for color_seq.
+constexpr int ATTR_NORMAL = 0;        // all attributes off
+constexpr int ATTR_REVERSE = 7;       // reverse video
+constexpr int ATTR_YELLOW = 33;       // yellow foreground
+constexpr int ATTR_BLUE = 34;         // blue foreground
+constexpr int ATTR_ON_CYAN = 46;      // cyan background
 char* locate_seq(int column, int row);     // shared buffer: ESC [ rr ; cc H
 // Formatted output on standard output, a text stream: every "\n" goes out as CR LF.
 void print_text(const char* format, ...) __attribute__((format(printf, 1, 2)));

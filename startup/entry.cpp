@@ -112,6 +112,6 @@ void program_entry(int argc, char** argv) {
     draw_main_screen();
     main_loop();
     put_str(locate_seq(1, get_exit_row()));
-    put_line(color_seq(0));
+    put_line(color_seq(ATTR_NORMAL));
     end_program(0);
 }

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int16_t DEFAULT_FRAME_COLOUR = 34;
-
 bool is_digit_up_to(char c, char highest) { return c >= '0' && c <= highest; }
 
 int byte_at(const char* text, int i) { return static_cast<unsigned char>(text[i]); }
