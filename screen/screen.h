@@ -37,6 +37,7 @@ constexpr int PROMPT_ROW = 5;
 constexpr int FIELD_MARK_COLUMN = 6;     // '=' before the field
 constexpr int FIELD_ROW = 6;
 constexpr int FIELD_WIDTH = 40;          // underscores from the column after '='
+constexpr int EXIT_COLUMN = 1;
 constexpr int EXIT_ROW_NORMAL = 2;       // the cursor's row at the end after a choice
 constexpr int EXIT_ROW_LOW = 24;         // the same for an entry marked 24
 

@@ -111,7 +111,7 @@ void program_entry(int argc, char** argv) {
     load_schedule();
     draw_main_screen();
     main_loop();
-    put_str(locate_seq(1, get_exit_row()));
+    put_str(locate_seq(EXIT_COLUMN, get_exit_row()));
     put_line(color_seq(ATTR_NORMAL));
     end_program(0);
 }
