@@ -24,9 +24,9 @@ static void frame_row(int row, int edge, int fill) {
 static void draw_frame() {
     put_str(color_seq(ATTR_NORMAL));
     put_str(color_seq(frame_colour));
-    put_str(locate_seq(FRAME_LEFT, FRAME_TOP));
+    put_str(locate_seq(FRAME_LEFT, FRAME_TOP_ROW));
     put_repeat(FRAME_INNER_WIDTH + 2, '=');
-    for (int row = FRAME_TOP + 1; row < FRAME_DIVIDER_ROW; ++row) {
+    for (int row = FRAME_TOP_ROW + 1; row < FRAME_DIVIDER_ROW; ++row) {
         put_at(FRAME_LEFT, row, '|');
         put_at(FRAME_RIGHT, row, '|');
     }

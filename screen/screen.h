@@ -9,7 +9,7 @@
 // ---- where things stand on the main screen (columns, rows; base point added) ----
 constexpr int FRAME_LEFT = 1;            // the frame's left edge and top row
 constexpr int FRAME_RIGHT = 71;          // its right edge
-constexpr int FRAME_TOP = 1;
+constexpr int FRAME_TOP_ROW = 1;
 constexpr int FRAME_INNER_WIDTH = 69;    // fill bytes between the edges
 constexpr int FRAME_DIVIDER_ROW = 12;    // between the panel and the clock box
 constexpr int FRAME_BOTTOM = 20;

@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "e2e_screen.h"
 #include "pty_harness.h"
 
 namespace {
 
 const std::string PROGRAM = RUXMENU_BINARY;
-const std::string SECONDS_CELL = "\x1b[19;41H";
 
 struct CalendarWalk : ::testing::Test {
     std::string dir;
@@ -42,7 +42,8 @@ TEST_F(CalendarWalk, TodayOnTheMainScreenThenEveryMovementKey) {
     EXPECT_NE(run.output.find("\x1b[13;43H2026-12-20"), std::string::npos);
     EXPECT_NE(run.output.find("{20}"), std::string::npos);
     EXPECT_NE(run.output.find("\x1b[41m28\x1b[00m\x1b[31m\xde\x1b[00m"), std::string::npos);
-    EXPECT_NE(run.output.find("\x1b[12;50H\x1b[33m ｽｹｼﾞｭｰﾙ!push[*]key.\x1b[00m"), std::string::npos);
+    EXPECT_NE(run.output.find(move_to(NOTICE_COLUMN, NOTICE_ROW) + attr_seq(NOTICE_COLOUR) +
+                              " ｽｹｼﾞｭｰﾙ!push[*]key." + attr_seq(ATTR_NORMAL)), std::string::npos);
 
     size_t mark = run.output.size();
     pty_send(run, "*");

@@ -10,12 +10,12 @@
 
 #include <string>
 
+#include "e2e_screen.h"
 #include "pty_harness.h"
 
 namespace {
 
 const std::string PROGRAM = RUXMENU_BINARY;
-const std::string SECONDS_CELL = "\x1b[19;41H";
 
 // <chrono> does not build with the Shift-JIS execution character set.
 long long now_ms() {

@@ -21,7 +21,7 @@ namespace {
 
 const std::string SECONDS = attr_seq(ATTR_NORMAL) + move_to(SECONDS_COLUMN, SECONDS_ROW);
 const std::string CLOCK = attr_seq(ATTR_NORMAL) + move_to(CLOCK_COLUMN, CLOCK_ROW);
-const std::string FRAME = move_to(FRAME_LEFT, FRAME_TOP);
+const std::string FRAME = move_to(FRAME_LEFT, FRAME_TOP_ROW);
 const std::string BAR = move_to(COUNTDOWN_COLUMN, COUNTDOWN_ROW);
 const std::string KEY_CELL = move_to(KEY_CELL_COLUMN, KEY_CELL_ROW);
 

@@ -107,7 +107,7 @@ TEST(MenuPanel, TabFlipsAndResetReturnsToTheInitialPage) {
 TEST(MainScreen, FrameAndTitle) {
     menu_title = "Test Menu";
     std::string out = main_screen_output();
-    EXPECT_EQ(out.substr(0, 19), attr_seq(ATTR_NORMAL) + attr_seq(DEFAULT_FRAME_COLOUR) + move_to(FRAME_LEFT, FRAME_TOP) + "=");
+    EXPECT_EQ(out.substr(0, 19), attr_seq(ATTR_NORMAL) + attr_seq(DEFAULT_FRAME_COLOUR) + move_to(FRAME_LEFT, FRAME_TOP_ROW) + "=");
     ScreenModel m = model_of(out);
     EXPECT_EQ(m.text(1, 1, 3), "===");
     EXPECT_EQ(m.text(4, 1, 17), " << Test Menu >> ");
