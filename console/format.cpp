@@ -2,6 +2,7 @@
 // null string prints "(NULL)". Every conversion the compiler's format check
 // admits takes its argument of the matching size, so a format the check lets
 // through can never read the wrong argument.
+#include <cerrno>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -87,7 +88,7 @@ Spec read_spec(const char** p, va_list* args) {
         }
         for (; **p >= '0' && **p <= '9'; ++*p) spec.precision = spec.precision * 10 + (**p - '0');
     }
-    const char* lengths = "hljztL";
+    const char* lengths = "hljztLq";
     if (**p != '\0' && strchr(lengths, **p) != nullptr) {
         spec.length = **p;
         ++*p;
@@ -106,7 +107,7 @@ long long signed_argument(char length, va_list* args) {
     case 'H': return static_cast<signed char>(va_arg(*args, int));
     case 'h': return static_cast<short>(va_arg(*args, int));
     case 'l': return va_arg(*args, long);
-    case 'q': return va_arg(*args, long long);
+    case 'q': case 'L': return va_arg(*args, long long);
     case 'j': return va_arg(*args, intmax_t);
     case 'z': return va_arg(*args, ptrdiff_t);   // the signed type of size_t's width
     case 't': return va_arg(*args, ptrdiff_t);
@@ -119,7 +120,7 @@ unsigned long long unsigned_argument(char length, va_list* args) {
     case 'H': return static_cast<unsigned char>(va_arg(*args, unsigned));
     case 'h': return static_cast<unsigned short>(va_arg(*args, unsigned));
     case 'l': return va_arg(*args, unsigned long);
-    case 'q': return va_arg(*args, unsigned long long);
+    case 'q': case 'L': return va_arg(*args, unsigned long long);
     case 'j': return va_arg(*args, uintmax_t);
     case 'z': return va_arg(*args, size_t);
     case 't': return static_cast<unsigned long long>(va_arg(*args, ptrdiff_t));
@@ -255,8 +256,17 @@ void emit_text(Sink* sink, const Spec& spec, va_list* args) {
 }
 
 // One conversion; false for a byte that is none, printed as written.
-bool emit_conversion(Sink* sink, const Spec& spec, va_list* args) {
+bool emit_conversion(Sink* sink, Spec spec, va_list* args, int error_number) {
+    if (spec.conversion == 'C' || spec.conversion == 'S') {   // old names of %lc and %ls
+        spec.conversion = spec.conversion == 'C' ? 'c' : 's';
+        spec.length = 'l';
+    }
     switch (spec.conversion) {
+    case 'm': {   // the text of errno, no argument
+        const char* text = strerror(error_number);
+        emit_padded(sink, text, strlen(text), spec);
+        return true;
+    }
     case 's':
         if (spec.length == 'l') emit_by_library(sink, spec, args);
         else emit_text(sink, spec, args);
@@ -294,6 +304,7 @@ bool emit_conversion(Sink* sink, const Spec& spec, va_list* args) {
 
 int format_text_v(char* out, size_t capacity, const char* format, va_list args) {
     Sink sink{out, capacity, 0};
+    int error_number = errno;
     va_list rest;
     va_copy(rest, args);
     for (const char* p = format; *p != '\0'; p++) {
@@ -305,7 +316,7 @@ int format_text_v(char* out, size_t capacity, const char* format, va_list args) 
         Spec spec = read_spec(&p, &rest);
         if (spec.conversion == '\0') {
             p--;
-        } else if (!emit_conversion(&sink, spec, &rest)) {
+        } else if (!emit_conversion(&sink, spec, &rest, error_number)) {
             emit(&sink, '%');
             emit(&sink, *p);
         }

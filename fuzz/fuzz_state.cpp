@@ -100,6 +100,7 @@ void fuzz_restore_state() {
     free_changed(launch_file_path, saved.launch_file_path);
     free_changed(schedule_file_name, saved.schedule_file_name);
     free_changed(line_buffer, saved.line_buffer);
+    free_changed(start_directory, saved.start_directory);
     RESTORE(line_buffer);
     RESTORE(verbose_flag);
     RESTORE(base_column);

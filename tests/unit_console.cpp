@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -162,6 +163,8 @@ TEST(Formatting, EveryCheckedConversionTakesItsArgument) {
     SAME("%p|%p|%s", static_cast<void*>(got), static_cast<void*>(nullptr), "after");
     SAME("%lc|%ls|%s", static_cast<wint_t>('w'), L"wide", "after");
     SAME("%05d|%-5d|%5c|%-3c|%s", -42, -42, 'x', 'y', "after");
+    errno = ENOENT;
+    SAME("%m|%s", "after");
 #undef SAME
     int count = 0;
     long long_count = 0;
