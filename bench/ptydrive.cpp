@@ -37,6 +37,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/pty_harness.h"
+
 namespace {
 
 constexpr std::string_view SECONDS_SEQ = "\x1b[19;41H";
@@ -64,15 +66,8 @@ struct Child {
 
 Child start(char** argv) {
     Child c;
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    c.pid = forkpty(&c.master, nullptr, nullptr, &size);
+    c.pid = pty_spawn(argv, &c.master);
     if (c.pid < 0) die("forkpty");
-    if (c.pid == 0) {
-        execvp(argv[0], argv);
-        _exit(127);
-    }
     c.pidfd = static_cast<int>(syscall(SYS_pidfd_open, c.pid, 0));
     if (c.pidfd < 0) die("pidfd_open");
     return c;
@@ -127,9 +122,9 @@ bool wait_exit(Child& c, int timeout_ms) {
 
 void finish(Child& c) {
     if (!wait_exit(c, 1000)) {
-        kill(c.pid, SIGTERM);
+        pty_kill(c.pid, SIGTERM);
         if (!wait_exit(c, 3000)) {
-            kill(c.pid, SIGKILL);
+            pty_kill(c.pid, SIGKILL);
             reap(c);
         }
     }

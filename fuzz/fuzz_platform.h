@@ -1,6 +1,6 @@
-// The platform under the fuzz targets: a scripted keyboard and clock, output
-// kept in memory, and the end of the program caught instead of ending the
-// process, with a reset so that one process can run millions of inputs.
+// The platform under the fuzz targets: the scripted platform of the unit tests
+// (tests/fake_platform.h) with a reset so that one process can run millions
+// of inputs, output bounded, names confined, and a work directory.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +23,7 @@ void fuzz_set_script_end(long long ms);
 void fuzz_set_output_limit(size_t limit);
 const std::string& fuzz_output();   // flushes first
 bool fuzz_output_cut();
-extern std::string fuzz_error_text;
+extern std::string& fuzz_error_text;
 
 // Names the program may probe: relative names without "..", and the ones
 // allowed here. Keeps a fuzzed name off /proc and devices that would block.
