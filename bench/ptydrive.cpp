@@ -147,6 +147,17 @@ size_t wait_for(Child& c, std::string& out, std::string_view needle, size_t from
     }
 }
 
+// The offset of the first seconds redraw; npos, with the child finished and
+// the reason on standard error, when none came within timeout_ms.
+size_t first_seconds_redraw(Child& c, std::string& out, int timeout_ms) {
+    size_t at = wait_for(c, out, SECONDS_SEQ, 0, timeout_ms);
+    if (at == std::string::npos) {
+        fprintf(stderr, "ptydrive: no seconds redraw within %d s\n", timeout_ms / 1000);
+        finish(c);
+    }
+    return at;
+}
+
 struct ProcSample {
     unsigned long long cpu_ns = 0;
     unsigned long long timeslices = 0;
@@ -218,11 +229,7 @@ double percentile(std::vector<double> v, double p) {
 int idle(double settle, double measure, int keys, char** argv) {
     Child c = start(argv);
     std::string out;
-    if (wait_for(c, out, SECONDS_SEQ, 0, 5000) == std::string::npos) {
-        fprintf(stderr, "ptydrive: no seconds redraw within 5 s\n");
-        finish(c);
-        return 2;
-    }
+    if (first_seconds_redraw(c, out, 5000) == std::string::npos) return 2;
     // Settling: keep reading so the program never blocks on a full terminal.
     double settle_end = now(CLOCK_MONOTONIC) + settle;
     while (!c.exited && now(CLOCK_MONOTONIC) < settle_end)
@@ -422,12 +429,8 @@ int cycle(int runs, const char* key, char** argv, char** reference) {
 int capture(const char* file, char** argv) {
     Child c = start(argv);
     std::string out;
-    size_t at = wait_for(c, out, SECONDS_SEQ, 0, 10000);
-    if (at == std::string::npos) {
-        fprintf(stderr, "ptydrive: no seconds redraw within 10 s\n");
-        finish(c);
-        return 2;
-    }
+    size_t at = first_seconds_redraw(c, out, 10000);
+    if (at == std::string::npos) return 2;
     FILE* f = fopen(file, "wb");
     if (f == nullptr) die(file);
     fwrite(out.data(), 1, at, f);
@@ -442,12 +445,8 @@ int capture(const char* file, char** argv) {
 int trace(char** argv) {
     Child c = start(argv);
     std::string out;
-    size_t at = wait_for(c, out, SECONDS_SEQ, 0, 10000);
-    if (at == std::string::npos) {
-        fprintf(stderr, "ptydrive: no seconds redraw within 10 s\n");
-        finish(c);
-        return 2;
-    }
+    size_t at = first_seconds_redraw(c, out, 10000);
+    if (at == std::string::npos) return 2;
     size_t from = at + 1;
     for (int tick = 0; tick < 2 && from != std::string::npos; tick++) {
         at = wait_for(c, out, SECONDS_SEQ, from, 3000);

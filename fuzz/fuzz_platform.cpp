@@ -118,3 +118,23 @@ void fuzz_require(bool ok, const char* rule) {
     fprintf(stderr, "broken: %s\n", rule);
     abort();
 }
+
+std::vector<std::string> fuzz_text_pieces(const void* data, size_t size) {
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    std::vector<std::string> pieces;
+    std::string piece;
+    for (size_t i = 0; i < size && bytes[i] != 0x1A; ++i) {
+        if (bytes[i] == '\r') continue;
+        piece += static_cast<char>(bytes[i]);
+        if (bytes[i] == '\n' || piece.size() == 99) {
+            pieces.push_back(piece);
+            piece.clear();
+        }
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    for (auto& p : pieces) {
+        p = p.substr(0, p.find('\n'));
+        p = p.substr(0, p.find('\0'));
+    }
+    return pieces;
+}

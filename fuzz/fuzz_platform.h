@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Forgets the script, the output and the clock; the clock then reads
 // origin_s (seconds since 1970, UTC) plus 0 ms.
@@ -50,3 +51,8 @@ void fuzz_write_file(const char* name, const void* data, size_t size);
 // A broken rule: names it on standard error and aborts, which libFuzzer
 // reports as a crash with the input that did it.
 void fuzz_require(bool ok, const char* rule);
+
+// The lines of a text file as the text-file reader gives them, modelled apart
+// from it: CR dropped, Ctrl-Z ends, pieces of at most 99 bytes, each cut at
+// its line feed and (being a C string) at a NUL byte.
+std::vector<std::string> fuzz_text_pieces(const void* data, size_t size);

@@ -10,6 +10,7 @@
 #include "calendar/calendar.h"
 #include "console/console.h"
 #include "menu/menu.h"
+#include "fuzz/fuzz_platform.h"
 #include "startup/process_state.h"
 
 namespace {
@@ -43,4 +44,24 @@ void fuzz_restore_state() {
     free_changed(launch, launch_file_path);
     free_changed(schedule, schedule_file_name);
     free_changed(line, line_buffer);
+}
+
+void fuzz_prepare(const char* name) {
+    fuzz_enter();
+    fuzz_remove_at_exit(name);
+    fuzz_save_state();
+    fuzz_leave();
+}
+
+void fuzz_begin_input(size_t output_limit, int verbose) {
+    fuzz_enter();
+    fuzz_platform_reset(fuzz_epoch(2026, 12, 20, 10, 0, 0));
+    fuzz_set_output_limit(output_limit);
+    line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
+    verbose_flag = static_cast<int16_t>(verbose);
+}
+
+void fuzz_end_input() {
+    fuzz_restore_state();
+    fuzz_leave();
 }
