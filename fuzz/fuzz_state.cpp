@@ -12,6 +12,7 @@
 #include "menu/menu.h"
 #include "fuzz/fuzz_platform.h"
 #include "startup/process_state.h"
+#include "startup/startup.h"
 
 namespace {
 
