@@ -1,9 +1,7 @@
 // Clock and calendar of the system, as local time.
 #include "console/console.h"
 
-namespace {
-int last_second_read = -1;   // the second of the latest read_time, -1 before it
-}
+int last_second_read = -1;
 
 void fill_clock_records(const struct tm& t, int milliseconds, DateRecord* date,
                         TimeRecord* time) {
@@ -29,6 +27,9 @@ int milliseconds_to_next_second() {
     TimeRecord time;
     int milliseconds = 0;
     platform_clock(&date, &time, &milliseconds);
+    // Before any read_time the second of this reading counts as seen, so a
+    // caller that waits again finds the boundary passed.
+    if (last_second_read < 0) last_second_read = time.seconds;
     // A second that began after the caller looked must not be slept through.
     if (last_second_read >= 0 && time.seconds != last_second_read) return 0;
     // One millisecond past the boundary, so the wake-up finds the new second.

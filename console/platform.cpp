@@ -262,10 +262,14 @@ int platform_read_byte(int timeout_ms) {
         if ((in.revents & POLLIN) == 0) input_gone();   // POLLHUP, POLLERR, POLLNVAL
         unsigned char raw[READ_CHUNK];
         ssize_t got = read(STDIN_FILENO, raw, sizeof raw);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got <= 0) input_gone();
-        input_next = 0;
-        input_end = take_typed_bytes(raw, static_cast<size_t>(got));
+        if (got <= 0 && !(got < 0 && (errno == EINTR || errno == EAGAIN))) input_gone();
+        if (got > 0) {
+            input_next = 0;
+            input_end = take_typed_bytes(raw, static_cast<size_t>(got));
+        }
+        // Polling again with the whole timeout could sleep past the caller's
+        // deadline; the caller knows how much of it is left.
+        if (input_next == input_end && timeout_ms >= 0) return -1;
     }
     return input_bytes[input_next++];
 }
@@ -274,7 +278,11 @@ void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds) {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     struct tm local;
-    localtime_r(&now.tv_sec, &local);
+    if (localtime_r(&now.tv_sec, &local) == nullptr) {
+        // A clock beyond the calendar's range shows the epoch, a defined date.
+        time_t epoch = 0;
+        gmtime_r(&epoch, &local);
+    }
     *milliseconds = static_cast<int>(now.tv_nsec / 1000000);
     fill_clock_records(local, *milliseconds, date, time);
 }
@@ -311,15 +319,17 @@ void platform_exit(int code) {
     exit(code);
 }
 
+// ---- files ----
+
 int platform_open_file(const char* name) {
-    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // O_NONBLOCK: a FIFO with no writer would hold the open for ever.
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat status;
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         close(fd);
         return -1;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
@@ -356,18 +366,15 @@ int platform_replace_file(const char* path, const char* bytes, size_t count) {
     if (temporary == nullptr) return ENOMEM;
     memcpy(temporary, path, length);
     memcpy(temporary + length, ".XXXXXX", 8);
-    int fd = mkstemp(temporary);
+    int fd = mkstemp(temporary);   // mode 0600: the file is the user's own
     if (fd < 0) {
         int error = errno;
         free(temporary);
         return error;
     }
-    mode_t mask = umask(0);
-    umask(mask);
-    int error = fchmod(fd, 0666 & ~mask) != 0 ? errno : 0;
     // No fsync: the rename alone keeps a crashed or killed run from leaving a
     // partial file, and the wrapper reads the line at once.
-    if (error == 0) error = write_all(fd, bytes, count);
+    int error = write_all(fd, bytes, count);
     if (close(fd) != 0 && error == 0) error = errno;
     if (error == 0 && rename(temporary, path) != 0) error = errno;
     if (error != 0) unlink(temporary);

@@ -7,12 +7,15 @@
 
 #include "console/console.h"
 
+namespace {
+constexpr int READ_CHUNK = 8192;
+}
+
 struct TextFile {
     int handle;
-    bool ended;   // a Ctrl-Z byte, the end or an error was met: nothing more is read
-    int next;
-    int end;
-    char bytes[4096];
+    int next, end;   // unread bytes of chunk
+    bool ended;      // end of file, an error or a Ctrl-Z byte: nothing more is read
+    char chunk[READ_CHUNK];
 };
 
 TextFile* open_text_file(const char* name) {
@@ -24,22 +27,22 @@ TextFile* open_text_file(const char* name) {
         return nullptr;
     }
     file->handle = handle;
-    file->ended = false;
     file->next = file->end = 0;
+    file->ended = false;
     return file;
 }
 
 namespace {
 
-// The next byte of the file, or -1 at its end.
+// The next byte, or -1 at the end of the file or on a read error.
 int next_byte(TextFile* file) {
     if (file->next == file->end) {
-        int got = platform_read_file(file->handle, file->bytes, sizeof file->bytes);
+        int got = platform_read_file(file->handle, file->chunk, READ_CHUNK);
         if (got <= 0) return -1;
         file->next = 0;
         file->end = got;
     }
-    return static_cast<unsigned char>(file->bytes[file->next++]);
+    return static_cast<unsigned char>(file->chunk[file->next++]);
 }
 
 }  // namespace
@@ -69,11 +72,11 @@ void close_text_file(TextFile* file) {
 int replace_text_file(const char* path, const char* text) {
     size_t length = strlen(text);
     size_t lines = 0;
-    for (const char* p = text; (p = strchr(p, '\n')) != nullptr; p++) lines++;
+    for (const char* p = text; (p = strchr(p, '\n')) != nullptr; ++p) ++lines;
     char* bytes = static_cast<char*>(malloc(length + lines + 1));
     if (bytes == nullptr) return ENOMEM;
     size_t count = 0;
-    for (const char* p = text; *p != '\0'; p++) {
+    for (const char* p = text; *p != '\0'; ++p) {
         if (*p == '\n') bytes[count++] = '\r';
         bytes[count++] = *p;
     }

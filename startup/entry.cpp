@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
+#include "startup/process_state.h"
 #include "startup/startup.h"
 
 char* menu_file_name = nullptr;
@@ -46,8 +47,14 @@ void load_menu_file(int argc) {
     read_menu_file(menu_file_name);
 }
 
+// Cuts a copy: the argument vector is what ps and pgrep show.
 void note_start_directory(int argc, char** argv) {
-    start_directory = argc > 0 && argv[0] != nullptr ? cut_to_directory(argv[0]) : empty_directory;
+    start_directory = empty_directory;
+    if (argc > 0 && argv[0] != nullptr) {
+        start_directory = format_new_text("%s", argv[0]);
+        if (start_directory == nullptr) fail_program("cannot allocate", "the start directory", ENOMEM);
+        cut_to_directory(start_directory);
+    }
     if (verbose_flag) print_text(" 起動パス = %s\n", start_directory);
 }
 
@@ -81,9 +88,9 @@ char* find_substring(const char* text, const char* pattern) {
 }
 
 // Cuts path in place after its last directory separator ('/', and the
-// backslash on Windows), keeping the directory and its trailing separator; a path without
-// one becomes empty. A 0x5C that is the second byte of a two-byte character
-// separates nothing. Returns path.
+// backslash on Windows), keeping the directory and its trailing separator; a
+// path without one becomes empty. A 0x5C that is the second byte of a
+// two-byte character separates nothing. Returns path.
 char* cut_to_directory(char* path) {
     char* cut = path;
     for (char* p = path; *p != '\0'; ++p) {
@@ -100,6 +107,7 @@ char* cut_to_directory(char* path) {
 // Runs the whole program once and ends the process: code 0 after a launch
 // file was written.
 void program_entry(int argc, char** argv) {
+    reset_process_state();   // a second run in one process starts as the first
     line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
     if (line_buffer == nullptr) fail_program("cannot allocate", "the line buffer", ENOMEM);
     detect_verbose();
@@ -111,7 +119,7 @@ void program_entry(int argc, char** argv) {
     load_schedule();
     draw_main_screen();
     main_loop();
-    put_str(locate_seq(1, get_exit_row()));
-    put_line(color_seq(0));
+    put_str(locate_seq(EXIT_COLUMN, get_exit_row()));
+    put_line(color_seq(ATTR_NORMAL));
     end_program(0);
 }

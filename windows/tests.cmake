@@ -18,11 +18,15 @@ file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit_*.cpp)
 list(REMOVE_ITEM UNIT_SOURCES ${PROJECT_SOURCE_DIR}/tests/unit_terminal_encoding.cpp)
 add_executable(unit_tests ${UNIT_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fake_platform.cpp
   ${PROJECT_SOURCE_DIR}/console/files.cpp)
-target_link_libraries(unit_tests PRIVATE ruxcore gtest gtest_main)
+target_link_libraries(unit_tests PRIVATE ruxcore gtest)
 target_include_directories(unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+set_target_properties(unit_tests PROPERTIES CXX_STANDARD 20)
 # What the tests take from POSIX, in Windows terms.
 target_compile_options(unit_tests PRIVATE -include ${PROJECT_SOURCE_DIR}/tests/windows/posix_compat.h)
+# Files open as bytes, as on POSIX, not in the C library's text mode.
+target_link_libraries(unit_tests PRIVATE ${CMAKE_FIND_ROOT_PATH}/lib/binmode.o)
 gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+add_test(NAME unit_tests_in_one_process COMMAND unit_tests)
 
 # The program with a clock that stands still where RUXMENU_FIXED_CLOCK says,
 # for the byte comparisons with the POSIX program (tests/windows/e2e_windows.cpp).
@@ -35,4 +39,5 @@ target_link_libraries(ruxmenu_fixed_clock PRIVATE ruxcore)
 # The Windows platform's file operations against the system itself.
 add_executable(platform_tests ${PROJECT_SOURCE_DIR}/tests/windows/platform_windows.cpp ${WINDOWS_PLATFORM_SOURCES})
 target_link_libraries(platform_tests PRIVATE ruxcore gtest gtest_main)
+set_target_properties(platform_tests PROPERTIES CXX_STANDARD 20)
 gtest_discover_tests(platform_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)

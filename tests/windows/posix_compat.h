@@ -8,6 +8,7 @@
 #include <malloc.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,21 @@ inline char* mkdtemp(char* pattern) {
     }
     return nullptr;
 }
+
+// Files open in binary mode (binmode.o is linked in); these flags have no
+// Windows meaning.
+#define O_NONBLOCK 0
+#define O_CLOEXEC 0
+
+// POSIX rename replaces an existing file; the C library of Windows refuses.
+inline int compat_rename(const char* from, const char* to) {
+    std::error_code failure;
+    std::filesystem::rename(from, to, failure);
+    if (!failure) return 0;
+    errno = failure.default_error_condition().value();
+    return -1;
+}
+#define rename(from, to) compat_rename(from, to)
 
 inline int compat_mkdir(const char* path, int) { return _mkdir(path); }
 #define mkdir compat_mkdir
