@@ -30,14 +30,13 @@ add_test(NAME unit_tests_in_one_process COMMAND unit_tests)
 
 # The program with a clock that stands still where RUXMENU_FIXED_CLOCK says,
 # for the byte comparisons with the POSIX program (tests/windows/e2e_windows.cpp).
-set(FIXED_CLOCK_SOURCES ${WINDOWS_PLATFORM_SOURCES})
-list(REMOVE_ITEM FIXED_CLOCK_SOURCES ${PROJECT_SOURCE_DIR}/console/windows/clock.cpp)
-add_executable(ruxmenu_fixed_clock ${PROJECT_SOURCE_DIR}/startup/main.cpp ${FIXED_CLOCK_SOURCES}
-  ${PROJECT_SOURCE_DIR}/tests/windows/fixed_clock.cpp)
+add_executable(ruxmenu_fixed_clock ${PROJECT_SOURCE_DIR}/startup/main.cpp
+  ${PROJECT_SOURCE_DIR}/tests/windows/fixed_clock.cpp $<TARGET_OBJECTS:windows_platform>)
 target_link_libraries(ruxmenu_fixed_clock PRIVATE ruxcore)
 
 # The Windows platform's file operations against the system itself.
-add_executable(platform_tests ${PROJECT_SOURCE_DIR}/tests/windows/platform_windows.cpp ${WINDOWS_PLATFORM_SOURCES})
+add_executable(platform_tests ${PROJECT_SOURCE_DIR}/tests/windows/platform_windows.cpp
+  ${PROJECT_SOURCE_DIR}/console/windows/clock.cpp $<TARGET_OBJECTS:windows_platform>)
 target_link_libraries(platform_tests PRIVATE ruxcore gtest gtest_main)
 set_target_properties(platform_tests PROPERTIES CXX_STANDARD 20)
 gtest_discover_tests(platform_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)

@@ -2,8 +2,13 @@
 # (console/windows/), one static .exe that needs only KERNEL32 and msvcrt.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
+# Compiled once for the program, its test build and the platform tests; the
+# clock stays apart, as the test build has a clock of its own.
 file(GLOB WINDOWS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/console/windows/*.cpp)
-add_executable(ruxmenu startup/main.cpp ${WINDOWS_PLATFORM_SOURCES})
+list(REMOVE_ITEM WINDOWS_PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/console/windows/clock.cpp)
+add_library(windows_platform OBJECT ${WINDOWS_PLATFORM_SOURCES})
+target_include_directories(windows_platform PRIVATE ${PROJECT_SOURCE_DIR})
+add_executable(ruxmenu startup/main.cpp console/windows/clock.cpp $<TARGET_OBJECTS:windows_platform>)
 target_link_libraries(ruxmenu PRIVATE ruxcore)
 target_link_options(ruxmenu PRIVATE -s)   # the release carries no debugging symbols
 
