@@ -9,6 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -332,4 +335,110 @@ TEST_F(WindowsProgram, BatchCycleRunsTheChosenBlockAndComesBackUntilQuit) {
     pty_send(run, "q");
     EXPECT_EQ(pty_finish(run, 30000), 0);
     EXPECT_EQ(read_file(dir + "/_T.BAT"), "") << "the loop leaves no launch file behind";
+}
+
+namespace {
+
+std::string shell_output(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    pclose(pipe);
+    return output;
+}
+
+std::vector<std::string> rows_of(const std::string& text) {
+    std::vector<std::string> rows;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        rows.push_back(text.substr(start, end - start));
+    return rows;
+}
+
+// Whether every character of a UTF-8 row is ASCII, half-width katakana or
+// two columns wide: the rows whose cells the POSIX program's UTF-8
+// conversion pads nowhere. (It adds a blank after a character a terminal
+// draws narrower than its two Shift-JIS bytes, such as Greek letters, box
+// lines or the clock's squares; a console draws those in one cell.)
+bool without_padded_characters(const std::string& row) {
+    std::mbstate_t state{};
+    for (size_t at = 0; at < row.size();) {
+        wchar_t wide;
+        size_t length = std::mbrtowc(&wide, row.c_str() + at, row.size() - at, &state);
+        if (length == 0 || length > row.size() - at) return false;
+        bool half_width_kana = wide >= 0xFF61 && wide <= 0xFF9F;
+        if (wide >= 0x80 && !half_width_kana && wcwidth(wide) != 2) return false;
+        at += length;
+    }
+    return true;
+}
+
+// The Windows program on wine's console, shown by tmux, against the golden
+// screens of the POSIX program on a UTF-8 terminal (tests/golden/).
+struct ConsoleScreen : ::testing::Test {
+    std::string dir;
+    std::string socket = "ruxmenu-windows-" + std::to_string(getpid());
+    void SetUp() override {
+        ASSERT_EQ(system("tmux -V >/dev/null 2>&1"), 0) << "tmux is missing: install tmux";
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        dir = make_temporary_directory();
+        for (const char* name : {"menu.bat", "date.dat"})
+            write_file(dir + "/" + name, read_file(SOURCE + "/tests/golden/" + name));
+        std::string environment;
+        for (const std::string& entry : wine_environment())
+            if (entry.rfind("RUXMENU_FIXED_CLOCK=", 0) != 0) environment += "'" + entry + "' ";
+        std::string command = "cd " + dir + " && exec env " + environment +
+                              "RUXMENU_FIXED_CLOCK='2026-12-20 10:15:30' sh " + SOURCE + "/scripts/wine-run " +
+                              WINDOWS_BUILD + "/wine-prefix " + WINDOWS_BUILD +
+                              "/tests/ruxmenu_fixed_clock.exe menu.bat";
+        tmux("-f /dev/null new-session -d -x 80 -y 25 \"" + command + "\"");
+    }
+    void TearDown() override {
+        tmux("kill-server");
+        remove_tree(dir);
+    }
+    std::string tmux(const std::string& arguments) {
+        return shell_output("LC_ALL=C.UTF-8 tmux -u -L " + socket + " " + arguments + " 2>&1");
+    }
+    // The screen once it holds text and has stopped changing.
+    std::string settled_screen(const std::string& text) {
+        std::string now, before;
+        for (int i = 0; i < 1500 && now.find(text) == std::string::npos; i++) {
+            usleep(20000);
+            now = tmux("capture-pane -p");
+        }
+        for (int i = 0; i < 50 && now != before; i++) {
+            usleep(100000);
+            before = now;
+            now = tmux("capture-pane -p");
+        }
+        return now;
+    }
+    void expect_golden_rows(const std::string& screen, const std::string& name, size_t minimum) {
+        std::vector<std::string> want = rows_of(read_file(SOURCE + "/tests/golden/" + name + ".txt"));
+        std::vector<std::string> got = rows_of(screen);
+        ASSERT_EQ(got.size(), want.size()) << screen;
+        size_t compared = 0;
+        for (size_t row = 0; row < want.size(); row++) {
+            if (!without_padded_characters(want[row])) continue;
+            compared++;
+            EXPECT_EQ(got[row], want[row]) << name << ", row " << row + 1;
+        }
+        EXPECT_GE(compared, minimum) << name;
+    }
+};
+
+}  // namespace
+
+TEST_F(ConsoleScreen, MainScreenPagesAndCalendarMatchTheGoldenScreens) {
+    expect_golden_rows(settled_screen("-9-"), "main_page_0", 15);
+    tmux("send-keys Tab");
+    expect_golden_rows(settled_screen("[tab] change menu"), "main_page_1", 15);
+    tmux("send-keys @");   // the redraw shows the first page again, under the calendar
+    settled_screen("-9-");
+    tmux("send-keys '*'");
+    expect_golden_rows(settled_screen("Calender system"), "calendar_2026_12_20", 15);
 }
