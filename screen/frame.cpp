@@ -39,14 +39,9 @@ static void draw_frame() {
     frame_row(20, '|', '=');
 }
 
-// Paints the whole main screen over what is shown: frame, title, the panel on
-// its initial page, the large clock, today's month and the schedule notice.
-void draw_main_screen() {
-    draw_frame();
-    print_text("%s%s << %s >> ", locate_seq(4, 1), color_seq(0), get_menu_title());
-    draw_menu_panel(PANEL_RESET, 2);
-    time_string(line_buffer);
-    draw_large_clock(line_buffer, 2, 13);
+// Today's month in the lower right box, with the cursor on today, and the
+// notice on the divider when today has any mark.
+static void draw_today() {
     line_buffer[14] = '\0';
     today_string(line_buffer);
     int month = decimal_value(line_buffer + 5);
@@ -56,6 +51,35 @@ void draw_main_screen() {
         print_text("%s%s ｽｹｼﾞｭｰﾙ!push[*]key.", locate_seq(50, 12), color_seq(33));
         put_str(color_seq(0));
     }
+}
+
+// Paints the whole main screen over what is shown: frame, title, the panel on
+// its initial page, the large clock, today's month and the schedule notice.
+void draw_main_screen() {
+    draw_frame();
+    print_text("%s%s << %s >> ", locate_seq(4, 1), color_seq(0), get_menu_title());
+    draw_menu_panel(PANEL_RESET, 2);
+    time_string(line_buffer);
+    draw_large_clock(line_buffer, 2, 13);
+    draw_today();
+}
+
+// Once the date differs from the one the main screen shows, shows the new
+// day's month and notice. The divider under the notice and the bottom edge
+// under the grid (a six-week month writes over it) are mended first.
+void show_new_day() {
+    if (today_record.year == 0) return;   // no main screen drawn yet
+    DateRecord now;
+    read_date(&now);
+    if (now.year == today_record.year && now.month == today_record.month &&
+        now.day == today_record.day)
+        return;
+    put_str(color_seq(frame_colour));
+    put_str(locate_seq(50, 12));
+    put_repeat(20, '-');
+    put_str(locate_seq(TODAY_GRID_COLUMN, 20));
+    put_repeat(GRID_WIDTH, '=');
+    draw_today();
 }
 
 // Shows n (above 0) in binary from column 3 of the bottom edge, lowest digit
