@@ -36,7 +36,8 @@ struct Saved {
     unsigned char weekly_day_off[8];
     char* schedule_file_name;
     DateRecord today_record;
-    const char* label_cursor;
+    int holiday_year;
+    const char* holiday_names[12 * 31];
     unsigned char day_marks[12 * 31];
     int16_t cursor_year, cursor_month, cursor_day;
 };
@@ -83,7 +84,8 @@ void fuzz_save_state() {
     SAVE(weekly_day_off);
     SAVE(schedule_file_name);
     SAVE(today_record);
-    SAVE(label_cursor);
+    SAVE(holiday_year);
+    SAVE(holiday_names);
     SAVE(day_marks);
     SAVE(cursor_year);
     SAVE(cursor_month);
@@ -125,7 +127,8 @@ void fuzz_restore_state() {
     RESTORE(weekly_day_off);
     RESTORE(schedule_file_name);
     RESTORE(today_record);
-    RESTORE(label_cursor);
+    RESTORE(holiday_year);
+    RESTORE(holiday_names);
     RESTORE(day_marks);
     RESTORE(cursor_year);
     RESTORE(cursor_month);

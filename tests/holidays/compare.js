@@ -46,8 +46,7 @@ for (let t = Date.UTC(from, 0, 1); t <= Date.UTC(to, 11, 31); t += 86400000) {
     // "大喪の礼" and "結婚の儀" are the ends of the law's longer names.
     wrong = expected !== null && !mine.endsWith(expected);
   }
-  if (wrong) {
-    ++differences;
+  if (wrong && ++differences <= 50) {
     console.log(`${day}: program ${mine ?? "(none)"}, library ${theirs ?? "(none)"}`);
   }
 }
