@@ -37,12 +37,12 @@ int next_schedule_entry(TextFile* file);
 // ---- national holidays ----
 constexpr int HOLIDAY_FIRST_YEAR = 1948;   // the Act on National Holidays, 20 July 1948
 constexpr int HOLIDAY_LAST_YEAR = 2150;    // the equinox approximation's last year
-extern int holiday_year;                   // whose holidays day_marks and holiday_names hold
-extern const char* holiday_names[12 * 31]; // same index as day_marks; null: no holiday
+extern int holiday_year;                   // whose holidays day_marks and holiday_codes hold
+extern unsigned char holiday_codes[12 * 31];   // same index as day_marks; 0: no holiday
 // The holidays of year, one name per day-mark index, null where none; none at
 // all outside HOLIDAY_FIRST_YEAR to HOLIDAY_LAST_YEAR.
 void year_holidays(int year, const char* names[12 * 31]);
-// Makes the holiday bits of day_marks and holiday_names those of year.
+// Makes the holiday bits of day_marks and holiday_codes those of year.
 void mark_holidays(int year);
 const char* holiday_name(int month, int day);   // of holiday_year; null: none
 

@@ -102,73 +102,103 @@ int rule_day(const HolidayRule& rule, int year) {
 
 int index_of(int month, int day) { return (month - 1) * 31 + (day - 1); }
 
-// The index of the day after index in year, or -1 after 31 December.
-int next_index(int year, int index) {
-    int month = index / 31 + 1, day = index % 31 + 1;
-    if (day < days_in_month(year, month)) return index + 1;
-    return month < 12 ? month * 31 : -1;
+// A day's holiday as one byte: 0 none, 1 + the rule's place in the table, or
+// one of the two derived holidays.
+constexpr unsigned char CODE_SUBSTITUTE = 0xFE;
+constexpr unsigned char CODE_BETWEEN = 0xFF;
+constexpr int RULE_COUNT = sizeof holiday_rules / sizeof holiday_rules[0];
+static_assert(RULE_COUNT < CODE_SUBSTITUTE, "every rule has a code");
+
+bool from_rule(unsigned char code) { return code != 0 && code < CODE_SUBSTITUTE; }
+
+// The day-mark indexes of one year's days in order, and the weekday of the first.
+struct YearDays {
+    int count;
+    int first_weekday;
+    int16_t index[366];
+    int weekday(int d) const { return (first_weekday + d) % 7; }
+};
+
+void list_days(int year, YearDays& days) {
+    days.count = 0;
+    days.first_weekday = day_of_week(year, 1, 1);
+    for (int month = 1; month <= 12; ++month) {
+        int length = days_in_month(year, month);
+        for (int day = 1; day <= length; ++day) days.index[days.count++] = static_cast<int16_t>(index_of(month, day));
+    }
 }
 
 long date_number(int year, int index) { return year * 10000L + (index / 31 + 1) * 100 + index % 31 + 1; }
 
 // A holiday on a Sunday makes the next Monday a holiday; from 2007 the next
 // day that is no holiday of its own.
-void add_substitutes(int year, const char* names[12 * 31], const char* const rules[12 * 31]) {
-    for (int index = 0; index >= 0; index = next_index(year, index)) {
-        if (rules[index] == nullptr) continue;
-        if (date_number(year, index) < SUBSTITUTE_FROM) continue;
-        if (day_of_week(year, index / 31 + 1, index % 31 + 1) != 0) continue;
-        int next = next_index(year, index);
-        while (year >= NEAREST_FREE_DAY_FROM && next >= 0 && names[next] != nullptr)
-            next = next_index(year, next);
-        if (next >= 0 && names[next] == nullptr) names[next] = SUBSTITUTE_NAME;
+void add_substitutes(int year, const YearDays& days, unsigned char codes[12 * 31]) {
+    for (int d = 0; d + 1 < days.count; ++d) {
+        if (!from_rule(codes[days.index[d]]) || days.weekday(d) != 0) continue;
+        if (date_number(year, days.index[d]) < SUBSTITUTE_FROM) continue;
+        int next = d + 1;
+        while (year >= NEAREST_FREE_DAY_FROM && next < days.count && codes[days.index[next]] != 0) ++next;
+        if (next < days.count && codes[days.index[next]] == 0) codes[days.index[next]] = CODE_SUBSTITUTE;
     }
 }
 
 // A day between two holidays of the rule table is a holiday; until 2006 not a
 // Sunday nor a substitute holiday, from 2007 any day that is none of its own.
-void add_days_between(int year, const char* names[12 * 31], const char* const rules[12 * 31]) {
-    int before = -1, index = 0;
-    for (int after = next_index(year, index); after >= 0;
-         before = index, index = after, after = next_index(year, after)) {
-        if (before < 0 || rules[before] == nullptr || rules[after] == nullptr) continue;
-        if (rules[index] != nullptr || date_number(year, index) < BETWEEN_FROM) continue;
-        bool sunday = day_of_week(year, index / 31 + 1, index % 31 + 1) == 0;
-        if (year < NEAREST_FREE_DAY_FROM && (sunday || names[index] != nullptr)) continue;
-        if (names[index] == nullptr) names[index] = BETWEEN_NAME;
+void add_days_between(int year, const YearDays& days, unsigned char codes[12 * 31]) {
+    for (int d = 1; d + 1 < days.count; ++d) {
+        int index = days.index[d];
+        if (!from_rule(codes[days.index[d - 1]]) || !from_rule(codes[days.index[d + 1]])) continue;
+        if (codes[index] != 0 || date_number(year, index) < BETWEEN_FROM) continue;
+        if (year < NEAREST_FREE_DAY_FROM && days.weekday(d) == 0) continue;
+        codes[index] = CODE_BETWEEN;
     }
+}
+
+// The holiday codes of year, 0 on every day outside 1948 to 2150.
+void year_codes(int year, unsigned char codes[12 * 31]) {
+    memset(codes, 0, 12 * 31);
+    if (year < HOLIDAY_FIRST_YEAR || year > HOLIDAY_LAST_YEAR) return;
+    for (int r = 0; r < RULE_COUNT; ++r) {
+        const HolidayRule& rule = holiday_rules[r];
+        if (year < rule.first_year || year > rule.last_year) continue;
+        int day = rule_day(rule, year);
+        if (day >= 1 && day <= days_in_month(year, rule.month))
+            codes[index_of(rule.month, day)] = static_cast<unsigned char>(r + 1);
+    }
+    YearDays days;
+    list_days(year, days);
+    add_substitutes(year, days, codes);
+    add_days_between(year, days, codes);
+}
+
+const char* name_of(unsigned char code) {
+    if (code == CODE_SUBSTITUTE) return SUBSTITUTE_NAME;
+    if (code == CODE_BETWEEN) return BETWEEN_NAME;
+    return code == 0 ? nullptr : holiday_rules[code - 1].name;
 }
 
 }  // namespace
 
 int holiday_year = 0;   // no holidays: the built-in table starts without any
-const char* holiday_names[12 * 31] = {};
+unsigned char holiday_codes[12 * 31] = {};
 
 // The holidays of year into names, one entry per day-mark index, null where
 // none; none at all for a year outside 1948 to 2150.
 void year_holidays(int year, const char* names[12 * 31]) {
-    for (int i = 0; i < 12 * 31; ++i) names[i] = nullptr;
-    if (year < HOLIDAY_FIRST_YEAR || year > HOLIDAY_LAST_YEAR) return;
-    for (const HolidayRule& rule : holiday_rules) {
-        if (year < rule.first_year || year > rule.last_year) continue;
-        int day = rule_day(rule, year);
-        if (day >= 1 && day <= days_in_month(year, rule.month)) names[index_of(rule.month, day)] = rule.name;
-    }
-    const char* rules[12 * 31];
-    memcpy(rules, names, sizeof rules);
-    add_substitutes(year, names, rules);
-    add_days_between(year, names, rules);
+    unsigned char codes[12 * 31];
+    year_codes(year, codes);
+    for (int i = 0; i < 12 * 31; ++i) names[i] = name_of(codes[i]);
 }
 
 // Puts year's holidays into the holiday bits of the day-mark table and the
-// names that holiday_name returns; nothing to do when year is marked already.
+// codes behind holiday_name; nothing to do when year is marked already.
 void mark_holidays(int year) {
     if (year == holiday_year) return;
     holiday_year = year;
-    year_holidays(year, holiday_names);
+    year_codes(year, holiday_codes);
     for (int i = 0; i < 12 * 31; ++i) {
         day_marks[i] &= static_cast<unsigned char>(~MARK_HOLIDAY);
-        if (holiday_names[i] != nullptr) day_marks[i] |= MARK_HOLIDAY;
+        if (holiday_codes[i] != 0) day_marks[i] |= MARK_HOLIDAY;
     }
 }
 
@@ -176,5 +206,5 @@ void mark_holidays(int year) {
 // date outside the table.
 const char* holiday_name(int month, int day) {
     if (month < 1 || month > 12 || day < 1 || day > 31) return nullptr;
-    return holiday_names[index_of(month, day)];
+    return name_of(holiday_codes[index_of(month, day)]);
 }

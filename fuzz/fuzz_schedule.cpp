@@ -149,7 +149,7 @@ void check_grid(int year, int month) {
     month_grid(CALENDAR_GRID_COLUMN, CALENDAR_GRID_ROW, year & 1);
     fuzz_require(holiday_year == year, "the grid shows the holidays of its year");
     for (int i = 0; i < 12 * 31; ++i)
-        fuzz_require(((day_marks[i] & MARK_HOLIDAY) != 0) == (holiday_names[i] != nullptr),
+        fuzz_require(((day_marks[i] & MARK_HOLIDAY) != 0) == (holiday_codes[i] != 0),
                      "a holiday bit where the year has a holiday, and only there");
 }
 

@@ -37,7 +37,7 @@ struct Saved {
     char* schedule_file_name;
     DateRecord today_record;
     int holiday_year;
-    const char* holiday_names[12 * 31];
+    unsigned char holiday_codes[12 * 31];
     unsigned char day_marks[12 * 31];
     int16_t cursor_year, cursor_month, cursor_day;
 };
@@ -85,7 +85,7 @@ void fuzz_save_state() {
     SAVE(schedule_file_name);
     SAVE(today_record);
     SAVE(holiday_year);
-    SAVE(holiday_names);
+    SAVE(holiday_codes);
     SAVE(day_marks);
     SAVE(cursor_year);
     SAVE(cursor_month);
@@ -128,7 +128,7 @@ void fuzz_restore_state() {
     RESTORE(schedule_file_name);
     RESTORE(today_record);
     RESTORE(holiday_year);
-    RESTORE(holiday_names);
+    RESTORE(holiday_codes);
     RESTORE(day_marks);
     RESTORE(cursor_year);
     RESTORE(cursor_month);

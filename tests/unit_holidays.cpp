@@ -10,8 +10,6 @@
 #include "calendar/calendar.h"
 #include "fake_platform.h"
 
-std::vector<std::string> render_text(const std::string& bytes);
-
 namespace {
 
 int index_of(int month, int day) { return (month - 1) * 31 + (day - 1); }
@@ -28,12 +26,6 @@ int count_in(int year) {
     int count = 0;
     for (const char* name : names) count += name != nullptr;
     return count;
-}
-
-void set_cursor(int year, int month, int day) {
-    cursor_year = static_cast<int16_t>(year);
-    cursor_month = static_cast<int16_t>(month);
-    cursor_day = static_cast<int16_t>(day);
 }
 
 }  // namespace
@@ -117,8 +109,9 @@ TEST(Holidays, NamesFitTheListAndTheDashLine) {
     for (int year = HOLIDAY_FIRST_YEAR; year <= HOLIDAY_LAST_YEAR; ++year) {
         const char* names[12 * 31];
         year_holidays(year, names);
-        for (const char* name : names)
+        for (const char* name : names) {
             if (name != nullptr) ASSERT_LE(strlen(name), 34u) << year << " " << name;
+        }
     }
 }
 
