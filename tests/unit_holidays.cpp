@@ -110,7 +110,8 @@ TEST(Holidays, NamesFitTheListAndTheDashLine) {
         const char* names[12 * 31];
         year_holidays(year, names);
         for (const char* name : names) {
-            if (name != nullptr) ASSERT_LE(strlen(name), 34u) << year << " " << name;
+            if (name == nullptr) continue;
+            ASSERT_LE(strlen(name), 34u) << year << " " << name;
         }
     }
 }
