@@ -19,7 +19,7 @@ struct HolidayRule {
     const char* name;
 };
 
-// Sorted by date within the year, so that a day's name never depends on order.
+// In date order within the year; no two rules of one year fall on the same day.
 const HolidayRule holiday_rules[] = {
     {1949, 2150, 1, RULE_FIXED, 1, "元日"},
     {1949, 1999, 1, RULE_FIXED, 15, "成人の日"},

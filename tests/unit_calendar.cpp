@@ -26,8 +26,8 @@ int screen_result = 99;
 void run_calendar_screen() { screen_result = calendar_screen(); }
 
 std::string padded(const std::string& text) {
-    std::string cut = text.substr(0, 45);
-    return cut + std::string(45 - cut.size(), ' ');
+    std::string cut = text.substr(0, LIST_TEXT_WIDTH);
+    return cut + std::string(LIST_TEXT_WIDTH - cut.size(), ' ');
 }
 
 std::string at(int column, int row) { return locate_seq(column, row); }

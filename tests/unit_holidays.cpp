@@ -104,14 +104,16 @@ TEST(Holidays, OnlyTheYearsOfTheActHaveAny) {
 }
 
 TEST(Holidays, NamesFitTheListAndTheDashLine) {
-    // A listed name is cut at 45 bytes; the dash line blanks 34 of them after
-    // its leading byte, so every name must fit in 34 to leave nothing behind.
+    // A listed name is cut at LIST_TEXT_WIDTH bytes; the dash line blanks
+    // LIST_BLANK_WIDTH columns, the leading byte's included, so a name must
+    // fit in one less to leave nothing of it behind.
+    static_assert(LIST_BLANK_WIDTH - 1 < LIST_TEXT_WIDTH);
     for (int year = HOLIDAY_FIRST_YEAR; year <= HOLIDAY_LAST_YEAR; ++year) {
         const char* names[12 * 31];
         year_holidays(year, names);
         for (const char* name : names) {
             if (name == nullptr) continue;
-            ASSERT_LE(strlen(name), 34u) << year << " " << name;
+            ASSERT_LE(strlen(name), static_cast<size_t>(LIST_BLANK_WIDTH - 1)) << year << " " << name;
         }
     }
 }
