@@ -15,6 +15,8 @@ void draw_calendar_box() {
     put_str(color_seq(7));   // reverse video frame
     put_str(locate_seq(CALENDAR_BOX_COLUMN, CALENDAR_TITLE_ROW));
     put_repeat(3, ' ');
+    // "Calender" is the screen's own spelling, kept on purpose: users' habits
+    // and the tests that find the screen by its title depend on it.
     put_str("Calender system");
     put_repeat(CALENDAR_BOX_WIDTH - 3 - 15, ' ');
     for (int row = CALENDAR_TITLE_ROW + 1; row < CALENDAR_BOTTOM_ROW; ++row) {
@@ -48,8 +50,9 @@ bool cursor_is_valid() {
            cursor_day <= days_in_month(cursor_year, cursor_month);
 }
 
-// Carries days over month ends and months over year ends; a day beyond the end
-// of a shorter month runs on into the next one.
+// Carries days over month ends and months over year ends. A day beyond the end
+// of a shorter month runs on into the next one on purpose (31 January then '+'
+// shows 3 March): a month step keeps the day number, as it always has.
 void normalise_cursor() {
     while (!cursor_is_valid()) {
         if (cursor_day < 1) {
@@ -148,6 +151,8 @@ void calendar_help() {
     print_text("Calender system\n");
     if (schedule_file_name != nullptr) print_text(" 予定表 = %s\n", schedule_file_name);
     else print_text("     予定表のデータは有りません\n");
+    // "Raduze" heads the mark dump as it always has; kept on purpose, the
+    // dump's readers look for it.
     print_text("Raduze\n");
     print_text("   :");
     for (int day = 1; day <= 31; ++day) print_text(" %1d", day % 10);
