@@ -40,35 +40,63 @@ SjisStream outgoing{};
 Utf8Stream incoming{};
 char converted[sjis_utf8_capacity(32768)];
 
+// Signals are held while the mode changes, so a handler never sees the
+// terminal raw with the flag saying otherwise.
+void change_terminal_mode(const struct termios* mode, int when, sig_atomic_t raw) {
+    sigset_t all, saved;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &saved);
+    if (raw) raw_mode_on = 1;   // marked first: a raw terminal always has the flag
+    bool changed = tcsetattr(STDIN_FILENO, when, mode) == 0;
+    if (!raw || !changed) raw_mode_on = 0;
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
 void restore_terminal(int when) {
+    if (raw_mode_on) change_terminal_mode(&original_mode, when, 0);
+}
+
+// In a handler: the signals are held already, and nothing may be waited for.
+void restore_terminal_now() {
     if (raw_mode_on) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &original_mode);
         raw_mode_on = 0;
-        tcsetattr(STDIN_FILENO, when, &original_mode);
     }
 }
 
-void enter_raw_mode() {
-    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_mode) == 0) raw_mode_on = 1;
-}
+void enter_raw_mode() { change_terminal_mode(&raw_mode, TCSADRAIN, 1); }
 
 // The break key: the process ends at once with code 1, output left as it is.
 void on_break(int) {
-    restore_terminal(TCSANOW);
+    restore_terminal_now();
+    take_back_written_files();
     _exit(EXIT_BREAK);
+}
+
+// Ends the process by signal_number at its default action, so the parent
+// sees what happened.
+void die_of(int signal_number) {
+    signal(signal_number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    raise(signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    _exit(128 + signal_number);   // not reached for a signal that ends the process
 }
 
 // Termination and fatal signals: give the terminal back, then die of the
 // same signal so the parent sees what happened.
 void on_fatal(int signal_number) {
-    restore_terminal(TCSANOW);
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
+    restore_terminal_now();
+    take_back_written_files();
+    die_of(signal_number);
 }
 
 void on_suspend(int) {
     int saved = errno;
     bool was_raw = raw_mode_on;
-    restore_terminal(TCSANOW);
+    restore_terminal_now();
     signal(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
@@ -79,7 +107,10 @@ void on_suspend(int) {
     action.sa_handler = on_suspend;
     action.sa_flags = SA_RESTART;
     sigaction(SIGTSTP, &action, nullptr);
-    if (was_raw && tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode) == 0) raw_mode_on = 1;
+    if (was_raw) {
+        raw_mode_on = 1;
+        if (tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode) != 0) raw_mode_on = 0;
+    }
     errno = saved;
 }
 
@@ -92,7 +123,7 @@ void install(int signal_number, void (*handler)(int)) {
     struct sigaction action{};
     action.sa_handler = handler;
     action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
+    sigfillset(&action.sa_mask);   // one handler at a time
     sigaction(signal_number, &action, nullptr);
 }
 
@@ -102,6 +133,18 @@ void install_unless_ignored(int signal_number, void (*handler)(int)) {
     if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
         return;
     install(signal_number, handler);
+}
+
+// Every signal whose default action ends the process gives the terminal back
+// first. Those a caller may ignore on purpose stay ignored; the faults of the
+// program itself are always caught.
+void install_fatal_handlers() {
+    for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                  SIGXCPU, SIGSYS, SIGTRAP, SIGPWR, SIGSTKFLT, SIGIO})
+        install_unless_ignored(s, on_fatal);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; s++) install_unless_ignored(s, on_fatal);
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        install(s, on_fatal);
 }
 
 // A closed standard descriptor would be taken by the next file opened, and
@@ -137,6 +180,7 @@ void make_raw_mode() {
 
 [[noreturn]] void output_gone() {
     restore_terminal(TCSANOW);
+    take_back_written_files();
     _exit(EXIT_BREAK);
 }
 
@@ -217,10 +261,7 @@ void platform_start(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);   // a closed output shows as EPIPE instead
     signal(SIGXFSZ, SIG_IGN);   // a file size limit shows as EFBIG: a clear error
     install_unless_ignored(SIGINT, on_break);
-    for (int s : {SIGTERM, SIGHUP, SIGQUIT})
-        install_unless_ignored(s, on_fatal);
-    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        install(s, on_fatal);
+    install_fatal_handlers();
     utf8_terminal = isatty(STDOUT_FILENO) && locale_is_utf8();
     if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &original_mode) == 0) {
         make_raw_mode();
@@ -307,5 +348,6 @@ void platform_exit(int code) {
         if (length > 0) write_bytes(rest, length);
     }
     restore_terminal(TCSADRAIN);
+    if (code != 0) take_back_written_files();
     exit(code);
 }

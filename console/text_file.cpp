@@ -1,6 +1,7 @@
 // Text files as the DOS text mode gave them: CR bytes vanish, Ctrl-Z ends the
 // file, and written line feeds become CR LF.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,36 +11,233 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/terminal_encoding.h"
+
+namespace {
+
+// ---- the file under the text layer ----
+// A regular file opened without blocking on the open: a FIFO or a device put
+// in the schedule file's place must never hang or flood the reader.
+int open_file_handle(const char* name) {
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int read_file_handle(int fd, char* buffer, int count) {
+    for (;;) {
+        ssize_t got = read(fd, buffer, static_cast<size_t>(count));
+        if (got >= 0 || errno != EINTR) return static_cast<int>(got);
+    }
+}
+
+void close_file_handle(int fd) { close(fd); }
+
+}  // namespace
+
+// ---- text mode, with UTF-8 files read as Shift-JIS ----
+
+constexpr int SNIFF_SIZE = 65536;   // bytes that decide a file's encoding
+constexpr int PIECE_BOUND = 100;    // the longest piece the readers ask for
+constexpr int NOT_READ = -2;
 
 struct TextFile {
-    FILE* stream;
-    bool ended;   // a Ctrl-Z byte was met: nothing after it is read
+    int handle;
+    bool ended;       // a Ctrl-Z byte, the end of the data or the byte bound
+    bool utf8;        // every character is converted to CP932 on its way in
+    bool trace;       // verbose notes about unconvertible characters
+    long long budget; // raw bytes still allowed, or -1 for no bound
+    int line;         // number of the line being read, from 1
+    int noted_line;   // the line already named by a note
+    int pushed;       // a byte read ahead, or NOT_READ
+    unsigned char carried;   // second byte of a character cut by a piece end
+    bool has_carried;
+    long long offset;        // bytes of the file before raw[0]
+    int raw_next, raw_end;
+    unsigned char raw[SNIFF_SIZE];
+    // The file's own bytes of the latest piece (UTF-8 files), for file names.
+    char source[4 * PIECE_BOUND + 4];
+    int source_length;
 };
 
-TextFile* open_text_file(const char* name) {
-    FILE* stream = fopen(name, "r");
-    if (stream == nullptr) return nullptr;
-    struct stat status;
-    // A directory opens on Linux but can never be read as text.
-    if (fstat(fileno(stream), &status) != 0 || S_ISDIR(status.st_mode)) {
-        fclose(stream);
-        return nullptr;
+namespace {
+
+bool has_byte_order_mark(const unsigned char* bytes, int count) {
+    return count >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+}
+
+// UTF-8: a byte order mark, or valid UTF-8 with at least one multi-byte
+// character; a character cut by the end of the bytes is no fault.
+bool looks_like_utf8(const unsigned char* bytes, int count) {
+    if (has_byte_order_mark(bytes, count)) return true;
+    bool multi_byte = false;
+    for (int i = 0; i < count;) {
+        int length = utf8_character_length(bytes + i, static_cast<size_t>(count - i));
+        if (length < 0) break;
+        if (length == 0) return false;
+        multi_byte = multi_byte || length > 1;
+        i += length;
     }
+    return multi_byte;
+}
+
+bool refill(TextFile* file) {
+    if (file->budget == 0) return false;
+    int room = SNIFF_SIZE;
+    if (file->budget > 0 && file->budget < room) room = static_cast<int>(file->budget);
+    int got = read_file_handle(file->handle, reinterpret_cast<char*>(file->raw), room);
+    if (got <= 0) return false;
+    if (file->budget > 0) file->budget -= got;
+    file->offset += file->raw_end;
+    file->raw_next = 0;
+    file->raw_end = got;
+    return true;
+}
+
+// The next byte of the file, or -1 at the end of its data.
+int next_byte(TextFile* file) {
+    if (file->pushed != NOT_READ) {
+        int c = file->pushed;
+        file->pushed = NOT_READ;
+        return c;
+    }
+    if (file->raw_next == file->raw_end && !refill(file)) return -1;
+    return file->raw[file->raw_next++];
+}
+
+// Fills the first buffer and decides the encoding from it.
+void sniff(TextFile* file) {
+    int count = 0;
+    while (count < SNIFF_SIZE) {
+        int got = read_file_handle(file->handle, reinterpret_cast<char*>(file->raw) + count,
+                                   SNIFF_SIZE - count);
+        if (got <= 0) break;
+        count += got;
+    }
+    file->raw_end = count;
+    file->utf8 = looks_like_utf8(file->raw, count);
+    if (file->utf8 && has_byte_order_mark(file->raw, count)) file->raw_next = 3;
+}
+
+}  // namespace
+
+TextFile* open_text_file(const char* name) {
+    int handle = open_file_handle(name);
+    if (handle < 0) return nullptr;
     TextFile* file = static_cast<TextFile*>(malloc(sizeof(TextFile)));
     if (file == nullptr) {
-        fclose(stream);
+        close_file_handle(handle);
         return nullptr;
     }
-    file->stream = stream;
+    file->handle = handle;
     file->ended = false;
+    file->trace = verbose_flag != 0;
+    file->budget = -1;
+    file->line = 1;
+    file->noted_line = 0;
+    file->pushed = NOT_READ;
+    file->has_carried = false;
+    file->raw_next = file->raw_end = 0;
+    file->offset = 0;
+    file->source_length = 0;
+    sniff(file);
+    if (file->trace && file->utf8) print_text(" %s: UTF-8\n", name);
     return file;
 }
 
-char* read_text_line(char* buffer, int bound, TextFile* file) {
+void bound_text_file(TextFile* file, long long bytes) {
+    file->trace = false;
+    long long sniffed = file->raw_end;
+    if (bytes < sniffed) file->raw_end = bytes > file->raw_next ? static_cast<int>(bytes) : file->raw_next;
+    file->budget = bytes > sniffed ? bytes - sniffed : 0;
+}
+
+bool text_file_is_utf8(const TextFile* file) { return file->utf8; }
+
+long long text_file_position(const TextFile* file) { return file->offset + file->raw_next; }
+
+const char* text_file_source(TextFile* file) {
+    if (!file->utf8) return nullptr;
+    file->source[file->source_length] = '\0';
+    return file->source;
+}
+
+namespace {
+
+void keep_source(TextFile* file, int c) {
+    if (c != '\r' && file->source_length < static_cast<int>(sizeof file->source) - 1)
+        file->source[file->source_length++] = static_cast<char>(c);
+}
+
+void note_unconvertible(TextFile* file) {
+    if (!file->trace || file->noted_line == file->line) return;
+    file->noted_line = file->line;
+    print_text(" line %d: a character without a Shift-JIS form is shown as a placeholder\n",
+               file->line);
+}
+
+// Reads the rest of the UTF-8 character that starts with lead into
+// character[]; its CP932 form (1 or 2 bytes) into out, a placeholder for a
+// broken or unmappable one. Returns the bytes in out.
+int convert_character(TextFile* file, int lead, unsigned char out[2]) {
+    unsigned char character[4] = {static_cast<unsigned char>(lead)};
+    int have = 1;
+    int length = utf8_character_length(character, 1);
+    while (length < 0) {
+        int c = next_byte(file);
+        if (c < 0) break;
+        character[have++] = static_cast<unsigned char>(c);
+        length = utf8_character_length(character, static_cast<size_t>(have));
+        if (length == 0) {
+            file->pushed = c;   // the byte that broke it is read afresh
+            have--;
+        }
+    }
+    for (int i = 1; i < have; i++) keep_source(file, character[i]);
+    int converted = length > 0 ? utf8_character_to_cp932(character, length, out) : 0;
+    if (converted > 0) return converted;
+    note_unconvertible(file);
+    if (length > 0 && is_wide_character(utf8_code_point(character, length))) {
+        out[0] = 0x81;   // 〓, two columns like the character it stands for
+        out[1] = 0xAC;
+        return 2;
+    }
+    out[0] = '?';
+    return 1;
+}
+
+// One byte of the converted text, or -1 at the end.
+int next_text_byte(TextFile* file, unsigned char* second, bool* has_second) {
+    int c = next_byte(file);
+    if (c < 0) return -1;
+    keep_source(file, c);
+    if (!file->utf8 || c < 0x80) return c;
+    unsigned char out[2];
+    int n = convert_character(file, c, out);
+    *has_second = n == 2;
+    *second = out[1];
+    return out[0];
+}
+
+}  // namespace
+
+namespace {
+
+// A file read byte for byte: straight from the buffer, as fast as the stream was.
+char* read_plain_line(char* buffer, int bound, TextFile* file) {
     int stored = 0;
     while (!file->ended && stored < bound - 1) {
-        int c = getc_unlocked(file->stream);
-        if (c == EOF || c == 0x1A) {
+        if (file->raw_next == file->raw_end && !refill(file)) {
+            file->ended = true;
+            break;
+        }
+        int c = file->raw[file->raw_next++];
+        if (c == 0x1A) {
             file->ended = true;
             break;
         }
@@ -52,8 +250,46 @@ char* read_text_line(char* buffer, int bound, TextFile* file) {
     return buffer;
 }
 
+}  // namespace
+
+char* read_text_line(char* buffer, int bound, TextFile* file) {
+    if (!file->utf8) return read_plain_line(buffer, bound, file);
+    int stored = 0;
+    file->source_length = 0;
+    if (file->has_carried && bound > 1) {
+        buffer[stored++] = static_cast<char>(file->carried);
+        file->has_carried = false;
+    }
+    while (!file->ended && stored < bound - 1) {
+        unsigned char second = 0;
+        bool has_second = false;
+        int c = next_text_byte(file, &second, &has_second);
+        if (c < 0 || c == 0x1A) {
+            file->ended = true;
+            break;
+        }
+        if (c == '\r') continue;
+        buffer[stored++] = static_cast<char>(c);
+        if (has_second) {
+            // A piece ends by bytes, as for a Shift-JIS file: a character may be cut.
+            if (stored < bound - 1) buffer[stored++] = static_cast<char>(second);
+            else {
+                file->carried = second;
+                file->has_carried = true;
+            }
+        }
+        if (c == '\n') {
+            file->line++;
+            break;
+        }
+    }
+    if (stored == 0) return nullptr;
+    buffer[stored] = '\0';
+    return buffer;
+}
+
 void close_text_file(TextFile* file) {
-    fclose(file->stream);
+    close_file_handle(file->handle);
     free(file);
 }
 
@@ -86,27 +322,58 @@ int write_with_crlf(int fd, const char* text) {
 
 }  // namespace
 
+namespace {
+
+// What a run that fails must take back: the temporary file being written and
+// the file it became. Plain buffers, so that a signal handler can unlink them.
+char temporary_name[4096 + 8];
+volatile sig_atomic_t temporary_pending = 0;
+char written_name[4096];
+volatile sig_atomic_t written_pending = 0;
+
+void note_written(const char* path) {
+    size_t length = strlen(path);
+    if (length >= sizeof written_name) return;
+    written_pending = 0;
+    memcpy(written_name, path, length + 1);
+    written_pending = 1;
+}
+
+}  // namespace
+
+void take_back_written_files() {
+    if (temporary_pending) unlink(temporary_name);
+    if (written_pending) unlink(written_name);
+    temporary_pending = 0;
+    written_pending = 0;
+}
+
 int replace_text_file(const char* path, const char* text) {
     size_t length = strlen(path);
-    char* temporary = static_cast<char*>(malloc(length + 8));
-    if (temporary == nullptr) return ENOMEM;
-    memcpy(temporary, path, length);
-    memcpy(temporary + length, ".XXXXXX", 8);
-    int fd = mkstemp(temporary);
+    if (length + 8 > sizeof temporary_name) return ENAMETOOLONG;
+    char name[sizeof temporary_name];
+    memcpy(name, path, length);
+    memcpy(name + length, ".XXXXXX", 8);
+    // The name is known to the signal handlers before the file exists.
+    memcpy(temporary_name, name, length + 8);
+    temporary_pending = 1;
+    int fd = mkstemp(temporary_name);
     if (fd < 0) {
-        int error = errno;
-        free(temporary);
-        return error;
+        temporary_pending = 0;
+        return errno;
     }
-    mode_t mask = umask(0);
-    umask(mask);
-    int error = fchmod(fd, 0666 & ~mask) != 0 ? errno : 0;
+    // Only the user may read what was typed at the option input.
+    int error = fchmod(fd, 0600) != 0 ? errno : 0;
     // No fsync: the rename alone keeps a crashed or killed run from leaving a
     // partial file, and the wrapper reads the line at once.
     if (error == 0) error = write_with_crlf(fd, text);
     if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(temporary, path) != 0) error = errno;
-    if (error != 0) unlink(temporary);
-    free(temporary);
+    if (error == 0) note_written(path);
+    if (error == 0 && rename(temporary_name, path) != 0) {
+        error = errno;
+        written_pending = 0;
+    }
+    if (error != 0) unlink(temporary_name);
+    temporary_pending = 0;
     return error;
 }
