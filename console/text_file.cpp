@@ -50,7 +50,8 @@ struct TextFile {
     int handle;
     bool ended;       // a Ctrl-Z byte, the end of the data or the byte bound
     bool utf8;        // every character is converted to CP932 on its way in
-    bool trace;       // verbose notes about unconvertible characters
+    bool trace;       // verbose notes: the encoding, unconvertible characters
+    const char* name; // for the note on the encoding, given at the first line
     long long budget; // raw bytes still allowed, or -1 for no bound
     int line;         // number of the line being read, from 1
     int noted_line;   // the line already named by a note
@@ -145,8 +146,8 @@ TextFile* open_text_file(const char* name) {
     file->raw_next = file->raw_end = 0;
     file->offset = 0;
     file->source_length = 0;
+    file->name = name;
     sniff(file);
-    if (file->trace && file->utf8) print_text(" %s: UTF-8\n", name);
     return file;
 }
 
@@ -254,6 +255,8 @@ char* read_plain_line(char* buffer, int bound, TextFile* file) {
 
 char* read_text_line(char* buffer, int bound, TextFile* file) {
     if (!file->utf8) return read_plain_line(buffer, bound, file);
+    if (file->trace && file->name != nullptr) print_text(" %s: UTF-8\n", file->name);
+    file->name = nullptr;
     int stored = 0;
     file->source_length = 0;
     if (file->has_carried && bound > 1) {

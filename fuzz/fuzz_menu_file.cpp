@@ -17,6 +17,7 @@
 #include "clock/clock.h"
 #include "console/console.h"
 #include "fuzz/fuzz_platform.h"
+#include "fuzz/utf8_model.h"
 #include "fuzz/fuzz_state.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
@@ -41,7 +42,11 @@ std::string model_key_map, model_title;
 bool model_has_title;
 int model_sleep, model_page;
 
-std::vector<std::string> text_pieces(const char* data, size_t size) {
+std::vector<std::string> text_pieces(const char* raw, size_t raw_size) {
+    // A UTF-8 file reaches the reader as CP932.
+    const std::string bytes = utf8_model::reader_bytes(raw, raw_size);
+    const char* data = bytes.data();
+    size_t size = bytes.size();
     std::vector<std::string> pieces;
     std::string piece;
     for (size_t i = 0; i < size && data[i] != 0x1A; ++i) {

@@ -14,6 +14,7 @@
 #include "calendar/calendar.h"
 #include "console/console.h"
 #include "fuzz/fuzz_platform.h"
+#include "fuzz/utf8_model.h"
 #include "fuzz/fuzz_state.h"
 
 namespace {
@@ -27,7 +28,11 @@ unsigned char built_in_marks[12 * 31];
 unsigned char expected_marks[12 * 31];
 int expected_lines[12 * 31];   // accepted lines per day
 
-std::vector<std::string> text_pieces(const uint8_t* data, size_t size) {
+std::vector<std::string> text_pieces(const uint8_t* raw, size_t raw_size) {
+    // A UTF-8 file reaches the reader as CP932.
+    const std::string bytes = utf8_model::reader_bytes(reinterpret_cast<const char*>(raw), raw_size);
+    const uint8_t* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t size = bytes.size();
     std::vector<std::string> pieces;
     std::string piece;
     for (size_t i = 0; i < size && data[i] != 0x1A; ++i) {
