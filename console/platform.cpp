@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -50,6 +51,30 @@ void change_terminal_mode(const struct termios* mode, int when, sig_atomic_t raw
     bool changed = tcsetattr(STDIN_FILENO, when, mode) == 0;
     if (!raw || !changed) raw_mode_on = 0;
     sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+// What a run that fails must take back: the temporary file being written and
+// the file it became. Plain buffers, so that a signal handler can unlink them.
+char temporary_name[4096 + 8];
+volatile sig_atomic_t temporary_pending = 0;
+char written_name[4096];
+volatile sig_atomic_t written_pending = 0;
+
+void note_written(const char* path) {
+    size_t length = strlen(path);
+    if (length >= sizeof written_name) return;
+    written_pending = 0;
+    memcpy(written_name, path, length + 1);
+    written_pending = 1;
+}
+
+// A run that ends in failure or by a signal leaves no launch file of its
+// own. Safe in a signal handler.
+void take_back_written_files() {
+    if (temporary_pending) unlink(temporary_name);
+    if (written_pending) unlink(written_name);
+    temporary_pending = 0;
+    written_pending = 0;
 }
 
 void restore_terminal(int when) {
@@ -351,3 +376,72 @@ void platform_exit(int code) {
     if (code != 0) take_back_written_files();
     exit(code);
 }
+
+// ---- files ----
+
+int platform_open_file(const char* name) {
+    // O_NONBLOCK: a FIFO with no writer would hold the open for ever.
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int platform_read_file(int handle, char* buffer, int count) {
+    for (;;) {
+        ssize_t got = read(handle, buffer, static_cast<size_t>(count));
+        if (got >= 0) return static_cast<int>(got);
+        if (errno != EINTR) return -1;
+    }
+}
+
+void platform_close_file(int handle) { close(handle); }
+
+namespace {
+
+int write_all(int fd, const char* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t written = write(fd, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int platform_replace_file(const char* path, const char* bytes, size_t count) {
+    size_t length = strlen(path);
+    if (length + 8 > sizeof temporary_name) return ENAMETOOLONG;
+    // The name is known to the signal handlers before the file exists.
+    memcpy(temporary_name, path, length);
+    memcpy(temporary_name + length, ".XXXXXX", 8);
+    temporary_pending = 1;
+    int fd = mkstemp(temporary_name);   // mode 0600: the file is the user's own
+    if (fd < 0) {
+        temporary_pending = 0;
+        return errno;
+    }
+    // No fsync: the rename alone keeps a crashed or killed run from leaving a
+    // partial file, and the wrapper reads the line at once.
+    int error = write_all(fd, bytes, count);
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) note_written(path);
+    if (error == 0 && rename(temporary_name, path) != 0) {
+        error = errno;
+        written_pending = 0;
+    }
+    if (error != 0) unlink(temporary_name);
+    temporary_pending = 0;
+    return error;
+}
+
+int platform_remove_file(const char* path) { return unlink(path) == 0 ? 0 : errno; }

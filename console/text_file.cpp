@@ -1,44 +1,12 @@
 // Text files as the DOS text mode gave them: CR bytes vanish, Ctrl-Z ends the
-// file, and written line feeds become CR LF.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+// file, and written line feeds become CR LF. The bytes come and go through
+// the platform's file operations; a UTF-8 file is converted to CP932 here.
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "console/console.h"
 #include "console/terminal_encoding.h"
-
-namespace {
-
-// ---- the file under the text layer ----
-// A regular file opened without blocking on the open: a FIFO or a device put
-// in the schedule file's place must never hang or flood the reader.
-int open_file_handle(const char* name) {
-    int fd = open(name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-int read_file_handle(int fd, char* buffer, int count) {
-    for (;;) {
-        ssize_t got = read(fd, buffer, static_cast<size_t>(count));
-        if (got >= 0 || errno != EINTR) return static_cast<int>(got);
-    }
-}
-
-void close_file_handle(int fd) { close(fd); }
-
-}  // namespace
 
 // ---- text mode, with UTF-8 files read as Shift-JIS ----
 
@@ -91,7 +59,7 @@ bool refill(TextFile* file) {
     if (file->budget == 0) return false;
     int room = SNIFF_SIZE;
     if (file->budget > 0 && file->budget < room) room = static_cast<int>(file->budget);
-    int got = read_file_handle(file->handle, reinterpret_cast<char*>(file->raw), room);
+    int got = platform_read_file(file->handle, reinterpret_cast<char*>(file->raw), room);
     if (got <= 0) return false;
     if (file->budget > 0) file->budget -= got;
     file->offset += file->raw_end;
@@ -115,7 +83,7 @@ int next_byte(TextFile* file) {
 void sniff(TextFile* file) {
     int count = 0;
     while (count < SNIFF_SIZE) {
-        int got = read_file_handle(file->handle, reinterpret_cast<char*>(file->raw) + count,
+        int got = platform_read_file(file->handle, reinterpret_cast<char*>(file->raw) + count,
                                    SNIFF_SIZE - count);
         if (got <= 0) break;
         count += got;
@@ -128,11 +96,11 @@ void sniff(TextFile* file) {
 }  // namespace
 
 TextFile* open_text_file(const char* name) {
-    int handle = open_file_handle(name);
+    int handle = platform_open_file(name);
     if (handle < 0) return nullptr;
     TextFile* file = static_cast<TextFile*>(malloc(sizeof(TextFile)));
     if (file == nullptr) {
-        close_file_handle(handle);
+        platform_close_file(handle);
         return nullptr;
     }
     file->handle = handle;
@@ -292,91 +260,22 @@ char* read_text_line(char* buffer, int bound, TextFile* file) {
 }
 
 void close_text_file(TextFile* file) {
-    close_file_handle(file->handle);
+    platform_close_file(file->handle);
     free(file);
 }
 
-namespace {
-
-int write_all(int fd, const char* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t written = write(fd, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return 0;
-}
-
-int write_with_crlf(int fd, const char* text) {
-    for (const char* p = text; *p != '\0';) {
-        const char* newline = strchr(p, '\n');
-        size_t length = newline != nullptr ? static_cast<size_t>(newline - p) : strlen(p);
-        if (int error = write_all(fd, p, length)) return error;
-        if (newline == nullptr) break;
-        if (int error = write_all(fd, "\r\n", 2)) return error;
-        p = newline + 1;
-    }
-    return 0;
-}
-
-}  // namespace
-
-namespace {
-
-// What a run that fails must take back: the temporary file being written and
-// the file it became. Plain buffers, so that a signal handler can unlink them.
-char temporary_name[4096 + 8];
-volatile sig_atomic_t temporary_pending = 0;
-char written_name[4096];
-volatile sig_atomic_t written_pending = 0;
-
-void note_written(const char* path) {
-    size_t length = strlen(path);
-    if (length >= sizeof written_name) return;
-    written_pending = 0;
-    memcpy(written_name, path, length + 1);
-    written_pending = 1;
-}
-
-}  // namespace
-
-void take_back_written_files() {
-    if (temporary_pending) unlink(temporary_name);
-    if (written_pending) unlink(written_name);
-    temporary_pending = 0;
-    written_pending = 0;
-}
-
 int replace_text_file(const char* path, const char* text) {
-    size_t length = strlen(path);
-    if (length + 8 > sizeof temporary_name) return ENAMETOOLONG;
-    char name[sizeof temporary_name];
-    memcpy(name, path, length);
-    memcpy(name + length, ".XXXXXX", 8);
-    // The name is known to the signal handlers before the file exists.
-    memcpy(temporary_name, name, length + 8);
-    temporary_pending = 1;
-    int fd = mkstemp(temporary_name);
-    if (fd < 0) {
-        temporary_pending = 0;
-        return errno;
+    size_t length = strlen(text);
+    size_t lines = 0;
+    for (const char* p = text; (p = strchr(p, '\n')) != nullptr; ++p) ++lines;
+    char* bytes = static_cast<char*>(malloc(length + lines + 1));
+    if (bytes == nullptr) return ENOMEM;
+    size_t count = 0;
+    for (const char* p = text; *p != '\0'; ++p) {
+        if (*p == '\n') bytes[count++] = '\r';
+        bytes[count++] = *p;
     }
-    // Only the user may read what was typed at the option input.
-    int error = fchmod(fd, 0600) != 0 ? errno : 0;
-    // No fsync: the rename alone keeps a crashed or killed run from leaving a
-    // partial file, and the wrapper reads the line at once.
-    if (error == 0) error = write_with_crlf(fd, text);
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0) note_written(path);
-    if (error == 0 && rename(temporary_name, path) != 0) {
-        error = errno;
-        written_pending = 0;
-    }
-    if (error != 0) unlink(temporary_name);
-    temporary_pending = 0;
+    int error = platform_replace_file(path, bytes, count);
+    free(bytes);
     return error;
 }

@@ -17,7 +17,6 @@
 #include "clock/clock.h"
 #include "console/console.h"
 #include "fuzz/fuzz_platform.h"
-#include "fuzz/utf8_model.h"
 #include "fuzz/fuzz_state.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
@@ -41,29 +40,6 @@ ModelSlot model[KEY_SLOT_COUNT];
 std::string model_key_map, model_title;
 bool model_has_title;
 int model_sleep, model_page;
-
-std::vector<std::string> text_pieces(const char* raw, size_t raw_size) {
-    // A UTF-8 file reaches the reader as CP932.
-    const std::string bytes = utf8_model::reader_bytes(raw, raw_size);
-    const char* data = bytes.data();
-    size_t size = bytes.size();
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (size_t i = 0; i < size && data[i] != 0x1A; ++i) {
-        if (data[i] == '\r') continue;
-        piece += data[i];
-        if (data[i] == '\n' || piece.size() == 99) {
-            pieces.push_back(piece);
-            piece.clear();
-        }
-    }
-    if (!piece.empty()) pieces.push_back(piece);
-    for (auto& p : pieces) {
-        p = p.substr(0, p.find('\n'));
-        p = p.substr(0, p.find('\0'));   // the reader's line is a C string
-    }
-    return pieces;
-}
 
 int16_t model_decimal(const std::string& text) {
     size_t i = 0;
@@ -91,7 +67,7 @@ void model_menu(const char* data, size_t size) {
     model_sleep = 0;
     model_page = 0;
     int state = 3, current = 0;
-    for (std::string line : text_pieces(data, size)) {
+    for (std::string line : fuzz_text_pieces(data, size)) {
         if (state == 3 && begins(line, "REM ")) {
             std::string rest = line.substr(4);
             if (rest == "AZ") model_page = 1;
@@ -235,12 +211,9 @@ void check_panel(int page_slots) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_enter();
-    fuzz_remove_at_exit(menu_name);
     memcpy(initial_slots, menu_slots, sizeof menu_slots);
     saved_title = menu_title;
-    fuzz_save_state();
-    fuzz_leave();
+    fuzz_prepare(menu_name);
     return 0;
 }
 
@@ -250,11 +223,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* text = reinterpret_cast<const char*>(data + 1);
     size_t text_size = size - 1;
 
-    fuzz_enter();
-    fuzz_platform_reset(fuzz_epoch(2026, 12, 20, 10, 0, 0));
-    fuzz_set_output_limit(1 << 22);
-    line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
-    verbose_flag = switches & 1;
+    fuzz_begin_input(1 << 22, switches & 1);
     fuzz_write_file(menu_name, text, text_size);
 
     fuzz_require(read_menu_file(menu_name) == 0, "an existing file reads to its end");
@@ -287,7 +256,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     draw_main_screen();   // the title, the clock character and the colours as set
     fuzz_require(!fuzz_output_cut(), "output within the limit");
 
-    fuzz_restore_state();
-    fuzz_leave();
+    fuzz_end_input();
     return 0;
 }
