@@ -114,7 +114,6 @@ struct TextFile;
 TextFile* open_text_file(const char* name);
 // Reads no more than bytes of the file from its start, without verbose notes.
 void bound_text_file(TextFile* file, long long bytes);
-bool text_file_is_utf8(const TextFile* file);
 long long text_file_position(const TextFile* file);   // bytes of the file read so far
 // The file's own bytes of the latest line read from a UTF-8 file (a file name
 // must keep them), or null for a file read byte for byte.

@@ -126,8 +126,6 @@ void bound_text_file(TextFile* file, long long bytes) {
     file->budget = bytes > sniffed ? bytes - sniffed : 0;
 }
 
-bool text_file_is_utf8(const TextFile* file) { return file->utf8; }
-
 long long text_file_position(const TextFile* file) { return file->offset + file->raw_next; }
 
 const char* text_file_source(TextFile* file) {
