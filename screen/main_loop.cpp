@@ -27,15 +27,17 @@ static void show_new_second() {
     if (countdown > 0) --countdown;
     int minute = decimal_value(current_time + 3);
     int second = decimal_value(current_time + 6);
-    if (compare_text_n(current_time, previous_time, 5) != 0)
-        draw_large_clock(current_time, 2, 13);
+    if (compare_text_n(current_time, previous_time, 5) != 0) {
+        draw_large_clock(current_time, CLOCK_COLUMN, CLOCK_ROW);
+        show_new_day();
+    }
     // Set, not added: a held-up loop makes up no missed bell.
     if (minute == 59 && second >= 57)
         pending_bells = 1;
     else if (minute == 0 && second == 0)
         pending_bells = 3;
-    put_str(color_seq(0));
-    put_str(locate_seq(41, 19));
+    put_str(color_seq(ATTR_NORMAL));
+    put_str(locate_seq(SECONDS_COLUMN, SECONDS_ROW));
     put_char(current_time[6]);
     put_char(current_time[7]);
     // The bar has room for 15 binary digits: a longer wait shows them all set.
@@ -67,17 +69,20 @@ static void redraw_main_screen() {
 }
 
 static bool is_entry_key(int key) {
-    return (key >= '0' && key <= '9') || (key >= 0x40 && key <= 'Z') ||
+    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') ||
            (key >= 'a' && key <= 'z');
 }
 
 // Acts on one key; true once a launch file has been written.
 static bool dispatch_key(int key) {
-    put_str(locate_seq(2, 20));
+    put_str(locate_seq(KEY_CELL_COLUMN, KEY_CELL_ROW));
     if (is_entry_key(key)) {
         int result = write_launch_file(upper_byte(key));
         if (result == LAUNCH_WRITTEN) return true;
+        // A cancelled option input leaves its box behind: draw afresh.
         if (result != LAUNCH_NO_ENTRY) redraw_main_screen();
+    } else if (key == '@') {
+        redraw_main_screen();
     } else if (key == '?') {
         show_diagnostic_listing();
         read_key();
@@ -85,7 +90,7 @@ static bool dispatch_key(int key) {
         read_key();
         redraw_main_screen();
     } else if (key == '\t') {
-        draw_menu_panel(PANEL_FLIP, 2);
+        draw_menu_panel(PANEL_FLIP, PANEL_TOP_ROW);
     } else if (key == '*') {
         calendar_screen();
         redraw_main_screen();
