@@ -11,6 +11,9 @@
 namespace {
 
 const std::string PROGRAM = RUXMENU_BINARY;
+const std::string TODAY_HEADER = move_to(TODAY_GRID_COLUMN, TODAY_GRID_ROW);
+const std::string CALENDAR_HEADER = move_to(CALENDAR_GRID_COLUMN, CALENDAR_GRID_ROW);
+const std::string LIST_ROW = move_to(LIST_COLUMN, LIST_FIRST_ROW);   // the day's first entry
 
 struct CalendarWalk : ::testing::Test {
     std::string dir;
@@ -40,7 +43,7 @@ struct CalendarWalk : ::testing::Test {
 TEST_F(CalendarWalk, TodayOnTheMainScreenThenEveryMovementKey) {
     // Today's grid in the lower right box with the day in braces, the day off
     // marked after its label, and the notice on the divider.
-    EXPECT_NE(run.output.find("\x1b[13;43H2026-12-20"), std::string::npos);
+    EXPECT_NE(run.output.find(TODAY_HEADER + "2026-12-20"), std::string::npos);
     EXPECT_NE(run.output.find("{20}"), std::string::npos);
     EXPECT_NE(run.output.find("\x1b[41m28\x1b[00m\x1b[31m\xde\x1b[00m"), std::string::npos);
     EXPECT_NE(run.output.find(move_to(NOTICE_COLUMN, NOTICE_ROW) + attr_seq(NOTICE_COLOUR) +
@@ -49,8 +52,8 @@ TEST_F(CalendarWalk, TodayOnTheMainScreenThenEveryMovementKey) {
     size_t mark = run.output.size();
     pty_send(run, "*");
     ASSERT_TRUE(pty_wait_for(run, "Calender system", 5000, mark));
-    ASSERT_TRUE(pty_wait_for(run, "\x1b[04;05H2026-12-20", 5000, mark));
-    EXPECT_TRUE(pty_wait_for(run, "\x1b[15;02H*今日の予定", 5000, mark));
+    ASSERT_TRUE(pty_wait_for(run, CALENDAR_HEADER + "2026-12-20", 5000, mark));
+    EXPECT_TRUE(pty_wait_for(run, LIST_ROW + "*今日の予定", 5000, mark));
 
     struct Step { const char* key; const char* header; };
     const Step walk[] = {
@@ -59,12 +62,12 @@ TEST_F(CalendarWalk, TodayOnTheMainScreenThenEveryMovementKey) {
         {"2", "2027-02-03"}, {"-", "2027-01-03"}, {"8", "2026-12-27"},
     };
     for (const Step& step : walk)
-        EXPECT_TRUE(key_shows(step.key, std::string("\x1b[04;05H") + step.header)) << step.key << " " << step.header;
+        EXPECT_TRUE(key_shows(step.key, CALENDAR_HEADER + step.header)) << step.key << " " << step.header;
     // A day with its schedule line listed, then blanked by the dash line.
-    EXPECT_TRUE(key_shows("6", "\x1b[15;02H*休み"));
-    EXPECT_TRUE(key_shows("4", "\x1b[15;02H  -  -  -  -  -  -  -  -  -  -  -  "));
+    EXPECT_TRUE(key_shows("6", LIST_ROW + "*休み"));
+    EXPECT_TRUE(key_shows("4", LIST_ROW + "  -  -  -  -  -  -  -  -  -  -  -  "));
     // Any other key: the main screen again, its grid back on today.
-    EXPECT_TRUE(key_shows("x", "\x1b[13;43H2026-12-20"));
+    EXPECT_TRUE(key_shows("x", TODAY_HEADER + "2026-12-20"));
     EXPECT_TRUE(pty_wait_for(run, "{20}", 5000));
     pty_send(run, "1");
     EXPECT_EQ(pty_finish(run, 5000), 0);
@@ -82,7 +85,7 @@ TEST(ClockOutOfRange, ShowsTheEpoch) {
         if (entry.rfind("FAKETIME=", 0) == 0) entry = "FAKETIME=+70000000000000000";
     PtyRun run = pty_start({PROGRAM, "m.bat"}, environment, dir);
     EXPECT_TRUE(pty_wait_for(run, SECONDS_CELL + "00", 10000));
-    EXPECT_NE(run.output.find("\x1b[13;43H1970-01-01"), std::string::npos);
+    EXPECT_NE(run.output.find(TODAY_HEADER + "1970-01-01"), std::string::npos);
     pty_send(run, "1");
     EXPECT_EQ(pty_finish(run, 5000), 0);
     remove_tree(dir);
@@ -90,8 +93,6 @@ TEST(ClockOutOfRange, ShowsTheEpoch) {
 
 namespace {
 
-const std::string TODAY_HEADER = move_to(TODAY_GRID_COLUMN, TODAY_GRID_ROW);
-const std::string CALENDAR_HEADER = move_to(CALENDAR_GRID_COLUMN, CALENDAR_GRID_ROW);
 const std::string FIRST_LISTED = move_to(LIST_COLUMN, LIST_FIRST_ROW);
 const std::string HIGHLIGHT = attr_seq(41);   // a holiday's label: calendar colour 1's background
 const std::string NOTICE = move_to(NOTICE_COLUMN, NOTICE_ROW) + attr_seq(NOTICE_COLOUR) + " ｽｹｼﾞｭｰﾙ!push[*]key.";

@@ -79,7 +79,7 @@ TEST(DayChange, ANewMinuteOfTheSameDayLeavesTheCalendarAlone) {
     fake_clear_output();
     fake_run(run_loop);
     std::string out = fake_output();
-    EXPECT_NE(out.find("\x1b[13;02H"), std::string::npos);   // the large clock, at 10:21
+    EXPECT_NE(out.find(locate_seq(CLOCK_COLUMN, CLOCK_ROW)), std::string::npos);   // the large clock, at 10:21
     EXPECT_EQ(out.find(locate_seq(TODAY_GRID_COLUMN, TODAY_GRID_ROW)), std::string::npos);
-    EXPECT_EQ(out.find("\x1b[12;50H"), std::string::npos);
+    EXPECT_EQ(out.find(locate_seq(NOTICE_COLUMN, NOTICE_ROW)), std::string::npos);
 }
