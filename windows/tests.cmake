@@ -14,8 +14,10 @@ set_directory_properties(PROPERTIES COMPILE_OPTIONS "${saved_options}")
 include(GoogleTest)
 
 file(GLOB UNIT_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit_*.cpp)
-# The converter serves terminals and is not part of this build.
-list(REMOVE_ITEM UNIT_SOURCES ${PROJECT_SOURCE_DIR}/tests/unit_terminal_encoding.cpp)
+# Left out: the converter's tests judge widths by the C library's locale, and
+# the user's own files are checked with fork, FIFOs, links and file modes.
+list(REMOVE_ITEM UNIT_SOURCES ${PROJECT_SOURCE_DIR}/tests/unit_terminal_encoding.cpp
+  ${PROJECT_SOURCE_DIR}/tests/unit_own_files.cpp)
 add_executable(unit_tests ${UNIT_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fake_platform.cpp
   ${PROJECT_SOURCE_DIR}/console/files.cpp)
 target_link_libraries(unit_tests PRIVATE ruxcore gtest)

@@ -308,6 +308,16 @@ TEST_F(WindowsProgram, CommandLineInJapaneseVerboseTailAndStartDirectory) {
         << screen.substr(0, 600);
 }
 
+// A menu file in UTF-8 reads as its Shift-JIS text, as on POSIX.
+TEST_F(WindowsProgram, MenuFileInUtf8ShowsItsShiftJisText) {
+    write_file(dir + "/u.bat", utf8_from_cp932(MENU));
+    PtyRun run = start(wine_command(program(), {"u.bat"}, true), true);
+    pty_send(run, "1");
+    EXPECT_EQ(pty_finish(run, 30000), 0);
+    EXPECT_NE(read_file(dir + "/screen.bin").find("ウィンドウズ"), std::string::npos);
+    EXPECT_EQ(read_file(dir + "/_T.BAT"), "u.bat 1 \r\n");
+}
+
 // The whole cycle in wine's cmd.exe: the menu, an entry with an option word
 // in Japanese, its block in the menu file run with the word, the menu again,
 // and the quit entry, which ends the loop.
