@@ -322,8 +322,12 @@ TEST_F(WindowsProgram, MenuFileInUtf8ShowsItsShiftJisText) {
 // in Japanese, its block in the menu file run with the word, the menu again,
 // and the quit entry, which ends the loop.
 TEST_F(WindowsProgram, BatchCycleRunsTheChosenBlockAndComesBackUntilQuit) {
-    for (const char* name : {"RUXMENU-RUN.BAT", "RUXMENU.BAT"})
-        write_file(dir + "/" + name, read_file(SOURCE + "/windows/" + name));
+    for (const char* name : {"RUXMENU-RUN.BAT", "RUXMENU.BAT"}) {
+        std::string text = read_file(SOURCE + "/windows/" + name);
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+            ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << name << ": a line without CR LF";
+        write_file(dir + "/" + name, text);
+    }
     write_file(dir + "/date.dat", read_file(SOURCE + "/examples/date.dat"));
     write_file(dir + "/ruxmenu.exe", read_file(program()));
     PtyRun run = pty_start(wine_command("cmd", {"/c", "RUXMENU-RUN.BAT"}, false), wine_environment(), dir);
