@@ -266,3 +266,14 @@ void fuzz_require(bool ok, const char* rule) {
     fprintf(stderr, "broken: %s\n", rule);
     abort();
 }
+
+// ---- the terminal: output that is no terminal, as a pipe gives ----
+
+bool platform_is_terminal() { return false; }
+bool platform_terminal_size(int*, int*) { return false; }
+int platform_output_form() { return OUTPUT_SJIS; }
+void platform_set_output_form(int) {}
+void platform_write_raw(const char* bytes, size_t count) { platform_write(bytes, count); }
+void platform_set_exit_bytes(const char*) {}
+long long platform_milliseconds() { return now_ms; }
+const char* platform_environment(const char*) { return nullptr; }

@@ -7,6 +7,7 @@
 #include "screen/screen.h"
 
 int16_t frame_colour = 34;
+static constexpr int TITLE_COLUMNS = 59;
 
 static void put_at(int column, int row, int c) {
     put_str(locate_seq(column, row));
@@ -39,11 +40,21 @@ static void draw_frame() {
     frame_row(20, '|', '=');
 }
 
+// The title between "<<" and ">>" from column 8, cut where it would run past
+// the frame's right edge (59 bytes), never inside a two-byte character.
+static void draw_title(const char* title) {
+    char cut[TITLE_COLUMNS + 1];
+    int length = fitting_length(title, TITLE_COLUMNS);
+    for (int i = 0; i < length; ++i) cut[i] = title[i];
+    cut[length] = '\0';
+    print_text("%s%s << %s >> ", locate_seq(4, 1), color_seq(0), cut);
+}
+
 // Paints the whole main screen over what is shown: frame, title, the panel on
 // its initial page, the large clock, today's month and the schedule notice.
 void draw_main_screen() {
     draw_frame();
-    print_text("%s%s << %s >> ", locate_seq(4, 1), color_seq(0), get_menu_title());
+    draw_title(get_menu_title());
     draw_menu_panel(PANEL_RESET, 2);
     time_string(line_buffer);
     draw_large_clock(line_buffer, 2, 13);

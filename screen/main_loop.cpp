@@ -20,6 +20,7 @@ void force_clock_redraw() {
 
 static int16_t countdown = -1;      // shown seconds left; negative: off
 static int16_t pending_bells = 0;
+bool chime_enabled = true;
 
 // A new second is shown: countdown, clock at a new minute, chime, seconds.
 static void show_new_second() {
@@ -29,7 +30,9 @@ static void show_new_second() {
     if (compare_text_n(current_time, previous_time, 5) != 0)
         draw_large_clock(current_time, 2, 13);
     // Set, not added: a held-up loop makes up no missed bell.
-    if (minute == 59 && second >= 57)
+    if (!chime_enabled)
+        pending_bells = 0;
+    else if (minute == 59 && second >= 57)
         pending_bells = 1;
     else if (minute == 0 && second == 0)
         pending_bells = 3;
@@ -52,17 +55,60 @@ static void tick() {
     }
 }
 
+static void redraw_main_screen() {
+    draw_main_screen();
+    force_clock_redraw();
+}
+
+// The main screen again after the terminal was cleared, as it stood: the page
+// shown, the clock, the seconds and the countdown bar, nothing counted down.
+void restore_main_screen() {
+    uint16_t page = current_page;
+    draw_main_screen();
+    if (current_page != page) draw_menu_panel(PANEL_FLIP, 2);
+    if (countdown > 0) draw_countdown_bar(countdown);
+    if (previous_time[3] == 0x03) return;   // the next tick draws clock and seconds
+    draw_large_clock(previous_time, 2, 13);
+    put_str(color_seq(0));
+    put_str(locate_seq(41, 19));
+    put_char(previous_time[6]);
+    put_char(previous_time[7]);
+}
+
 static void restart_after_key() {
     // Minutes of 547 and more wrap past 32767 and switch the countdown off.
     if (sleep_minutes != 0)
         countdown = static_cast<int16_t>(static_cast<uint16_t>(sleep_minutes * 60 + 1));
-    while (poll_key() >= 0) {
+    // Type-ahead goes; a screen that needs drawing again does not.
+    bool redraw = false;
+    for (int key; (key = poll_key()) >= 0;) redraw = redraw || key == KEY_REDRAW;
+    if (redraw) restore_main_screen();
+}
+
+// The "?" screens: the listing, a key, the calendar help, a key. A resize
+// meanwhile shows them again as they stood, over the main screen.
+static void show_listing_screens() {
+    for (int shown = 1; shown <= 2;) {
+        if (read_key() != KEY_REDRAW) {
+            if (shown == 1) calendar_help();
+            shown++;
+            continue;
+        }
+        draw_main_screen();
+        put_str(locate_seq(2, 20));
+        show_diagnostic_listing();
+        if (shown == 2) calendar_help();
     }
 }
 
-static void redraw_main_screen() {
-    draw_main_screen();
-    force_clock_redraw();
+static void show_calendar_screen() {
+    while (calendar_screen() == CALENDAR_REDRAW) {
+        int16_t year = cursor_year, month = cursor_month, day = cursor_day;
+        restore_main_screen();
+        cursor_year = year;
+        cursor_month = month;
+        cursor_day = day;
+    }
 }
 
 static bool is_entry_key(int key) {
@@ -79,14 +125,12 @@ static bool dispatch_key(int key) {
         if (result != LAUNCH_NO_ENTRY) redraw_main_screen();
     } else if (key == '?') {
         show_diagnostic_listing();
-        read_key();
-        calendar_help();
-        read_key();
+        show_listing_screens();
         redraw_main_screen();
     } else if (key == '\t') {
         draw_menu_panel(PANEL_FLIP, 2);
     } else if (key == '*') {
-        calendar_screen();
+        show_calendar_screen();
         redraw_main_screen();
     }
     return false;
@@ -108,6 +152,10 @@ int main_loop() {
                 return 0;
             }
             key = poll_key();
+            if (key == KEY_REDRAW) {   // not a key: the countdown runs on
+                restore_main_screen();
+                key = -1;
+            }
             // A pending bell rings on the very next pass.
             if (key < 0 && pending_bells == 0) wait_key_or_next_second();
         }

@@ -103,6 +103,7 @@ void program_entry(int argc, char** argv) {
     apply_command_line_settings(argc, argv);
     fill_defaults();
     load_schedule();
+    start_terminal();
     draw_main_screen();
     main_loop();
     put_str(locate_seq(1, get_exit_row()));

@@ -182,7 +182,7 @@ TEST_F(Tmux, OptionInputWithJapaneseTypedAndErased) {
     ASSERT_TRUE(wait_for(utf8(u8"検索する言葉")));
     keys("-l '" + utf8(u8"日本語の検索") + "'");
     ASSERT_TRUE(wait_for(utf8(u8"日本語の検索")));
-    keys("BSpace BSpace BSpace BSpace");   // two bytes a character: two characters go
+    keys("BSpace BSpace");   // one erasure a character, both its columns
     ASSERT_TRUE(wait_for(utf8(u8"日本語の    _")));   // erased columns turn blank
     expect_golden("option_input");
     keys("Enter");

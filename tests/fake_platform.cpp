@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -26,6 +27,35 @@ char** arguments = nullptr;
 std::jmp_buf* exit_target = nullptr;
 int exit_code = 0;
 bool clock_set = false;
+
+bool terminal = false;
+int terminal_columns = 80;
+int terminal_rows = 25;
+struct Resize {
+    long long at_ms;
+    int columns, rows;
+};
+std::deque<Resize> resizes;
+FakeAnswer probe_answer = ANSWER_NONE;
+int probe_delay_ms = 5;
+int output_form = OUTPUT_SJIS;
+std::string raw_output;
+std::string exit_bytes;
+std::deque<std::pair<std::string, std::string>> environment;
+
+// The answers a terminal gives to ESC[r;cH ESC[6n <cent> ESC[6n <square> ESC[6n.
+void answer_probe(const std::string& probe) {
+    if (probe_answer == ANSWER_NONE) return;
+    int row = 0, column = 0;
+    if (sscanf(probe.c_str(), "\x1b[%d;%dH", &row, &column) != 2) return;
+    int cent = probe_answer == ANSWER_SJIS ? 2 : 1;
+    int square = probe_answer == ANSWER_UTF8_NARROW ? 1 : 2;
+    int columns[3] = {column, column + cent, column + cent + square};
+    for (int c : columns) {
+        std::string reply = "\x1b[" + std::to_string(row) + ";" + std::to_string(c) + "R";
+        for (unsigned char b : reply) script.emplace_back(now_ms + probe_delay_ms, b);
+    }
+}
 
 void default_clock() {
     if (!clock_set) fake_set_clock(2026, 12, 20, 10, 0, 0);
@@ -115,8 +145,31 @@ void platform_write(const char* bytes, size_t count) {
     captured.append(bytes, count);
 }
 
+namespace {
+
+// A resize due by the deadline comes before the keys due after it.
+bool resize_due(long long deadline) {
+    return !resizes.empty() && (deadline < 0 || resizes.front().at_ms <= deadline) &&
+           (script.empty() || resizes.front().at_ms <= script.front().first);
+}
+
+int take_resize() {
+    Resize r = resizes.front();
+    resizes.pop_front();
+    if (r.at_ms > now_ms) now_ms = r.at_ms;
+    if (r.columns > 0) {
+        terminal_columns = r.columns;
+        terminal_rows = r.rows;
+    }
+    return PLATFORM_SCREEN_CHANGED;
+}
+
+}  // namespace
+
 int platform_read_byte(int timeout_ms) {
     default_clock();
+    long long limit = timeout_ms < 0 ? -1 : now_ms + timeout_ms;
+    if (resize_due(limit)) return take_resize();
     if (!script.empty() && script.front().first <= now_ms) {
         int byte = script.front().second;
         script.pop_front();
@@ -168,6 +221,65 @@ void platform_error(const char* text) {
 
 void platform_exit(int code) {
     exit_code = code;
+    if (code != 0 && terminal) captured += exit_bytes;
     if (exit_target != nullptr) std::longjmp(*exit_target, 1);
     std::abort();
+}
+
+void fake_set_terminal(bool is_terminal, int columns, int rows) {
+    terminal = is_terminal;
+    terminal_columns = columns;
+    terminal_rows = rows;
+}
+
+void fake_resize_at(long long at_ms, int columns, int rows) {
+    resizes.push_back({at_ms, columns, rows});
+}
+
+void fake_set_probe_answer(FakeAnswer answer, int delay_ms) {
+    probe_answer = answer;
+    probe_delay_ms = delay_ms;
+}
+
+void fake_set_locale_form(int form) { output_form = form; }
+int fake_output_form() { return output_form; }
+std::string fake_raw_output() { return raw_output; }
+std::string fake_exit_bytes() { return exit_bytes; }
+
+void fake_set_environment(const std::string& name, const char* value) {
+    environment.emplace_back(name, value == nullptr ? std::string("\x01") : value);
+}
+
+bool platform_is_terminal() { return terminal; }
+
+bool platform_terminal_size(int* columns, int* rows) {
+    if (!terminal) return false;
+    *columns = terminal_columns;
+    *rows = terminal_rows;
+    return true;
+}
+
+int platform_output_form() { return output_form; }
+
+void platform_set_output_form(int form) {
+    flush_output();
+    output_form = form;
+}
+
+void platform_write_raw(const char* bytes, size_t count) {
+    flush_output();
+    std::string probe(bytes, count);
+    raw_output += probe;
+    captured += probe;
+    answer_probe(probe);
+}
+
+void platform_set_exit_bytes(const char* bytes) { exit_bytes = bytes; }
+
+long long platform_milliseconds() { return now_ms; }
+
+const char* platform_environment(const char* name) {
+    for (auto& [key, value] : environment)
+        if (key == name) return value == "\x01" ? nullptr : value.c_str();
+    return nullptr;
 }

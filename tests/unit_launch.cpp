@@ -154,7 +154,11 @@ TEST_F(LaunchFile, OptionTextEditing) {
         {"abc\bd\x7f" "e\r", "abe", "abc\b \bd\b \be"},
         {"\b\x7fx\r", "x", "x"},
         {"-o out.txt\n", "-o out.txt", "-o out.txt"},
-        {"\x83\x41\x83\x43\b\r", "\x83\x41\x83", "\x83\x41\x83\x43\b \b"},
+        // One erasure takes a whole two-byte character, both its columns.
+        {"\x83\x41\x83\x43\b\r", "\x83\x41", "\x83\x41\x83\x43\b\b  \b\b"},
+        {"a\x83\x41\x7f\x7f\bb\r", "b", "a\x83\x41\b\b  \b\b\b \bb"},
+        // A lead byte without its trail counts alone.
+        {"\x83\r", "\x83", "\x83"},
         {"a\x01\x09\xfd\xfe\xff\x00" "b\r"s, "ab", "ab"},
         {"AbC \xfc\r", "AbC \xfc", "AbC \xfc"},
         {"xy\b\b\b\bz\r", "z", "xy\b \b\b \bz"},
