@@ -9,16 +9,21 @@ namespace {
 // sequence whose next byte does not come within it is discarded.
 constexpr int SEQUENCE_BOUND_MS = 100;
 constexpr int PARAMETER_LIMIT = 4;
+// The rest of a sequence that was cut off, arriving within this time, is
+// read and dropped too: never the keys of its letters and digits.
+constexpr int ORPHAN_BOUND_MS = 1000;
 
 int held_byte = -1;     // a key that arrived while the main loop slept
 int pushed_byte = -1;   // a byte that ended a broken sequence: a key of its own
 bool change_seen = false;   // a resize or continue met inside a sequence
+long long orphan_until = -1;   // the tail of a cut-off sequence is dropped until then
 
 struct Sequence {
     int introducer;   // '[' CSI, 'O' SS3, 'L' the linux console's ESC [ [
     int final;
     int parameters[PARAMETER_LIMIT];
     int count;        // parameters seen
+    bool marked;      // a private marker (< = > ?): a report, never a key
 };
 
 int next_byte(int timeout_ms) {
@@ -70,6 +75,7 @@ int letter_key(int final) {
 }
 
 int sequence_key(const Sequence& s) {
+    if (s.marked) return KEY_OTHER_SEQUENCE;
     if (s.introducer == 'L')   // linux console F1-F5: ESC [ [ A .. E
         return s.final >= 'A' && s.final <= 'E' ? KEY_F1 + s.final - 'A' : KEY_OTHER_SEQUENCE;
     // rxvt ends Shift, Ctrl and both with '$', '^' and '@' in place of '~'.
@@ -87,11 +93,14 @@ int sequence_key(const Sequence& s) {
 // sequence holds ends it unfinished: that byte is kept as a key of its own.
 // The key, or -1 when the sequence was discarded or was no key.
 int read_sequence(int introducer) {
-    Sequence s{introducer, 0, {0, 0, 0, 0}, 0};
+    Sequence s{introducer, 0, {0, 0, 0, 0}, 0, false};
     bool in_number = false;
     for (int length = 0;; length++) {
         int b = sequence_byte();
-        if (b < 0) return -1;   // cut off: discarded whole
+        if (b < 0) {   // cut off: discarded whole, and its tail when it comes
+            orphan_until = platform_milliseconds() + ORPHAN_BOUND_MS;
+            return -1;
+        }
         if (s.introducer == '[' && length == 0 && b == '[') {
             s.introducer = 'L';
             continue;
@@ -104,6 +113,7 @@ int read_sequence(int introducer) {
             continue;
         }
         in_number = false;
+        s.marked = s.marked || (b >= 0x3C && b <= 0x3F);
         if (b == ';' || (b >= 0x3C && b <= 0x3F) || (b >= 0x20 && b <= 0x2F && b != '$')) {
             if (b == ';' && s.count == 0) s.parameters[s.count++] = 0;   // an empty first one
             continue;
@@ -128,6 +138,18 @@ int after_escape() {
     return 0x1B;
 }
 
+// A parameter or final byte of a cut-off sequence's tail; the final byte
+// ends the tail.
+bool is_orphan_byte(int b) {
+    if (orphan_until < 0) return false;
+    if (b < 0x20 || b > 0x7E || platform_milliseconds() > orphan_until) {
+        orphan_until = -1;
+        return false;
+    }
+    if (b >= 0x40) orphan_until = -1;
+    return true;
+}
+
 // The next key within timeout_ms (negative: no limit), or -1.
 int next_key(int timeout_ms) {
     for (;;) {
@@ -137,6 +159,10 @@ int next_key(int timeout_ms) {
         if (b == PLATFORM_SCREEN_CHANGED) {
             if (screen_changed()) return KEY_REDRAW;
             continue;   // too small: the notice shows; keys go on working
+        }
+        if (is_orphan_byte(b)) {
+            if (timeout_ms > 0) timeout_ms = 0;   // the caller's wait starts again
+            continue;
         }
         if (b != 0x1B) return b;
         int key = after_escape();

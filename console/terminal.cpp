@@ -86,6 +86,11 @@ void prepare_exit_bytes() {
 }  // namespace
 
 void start_terminal() {
+    reports_seen = -1;
+    probe_redraw = false;
+    muted = false;
+    text_flowed = true;
+    lowest_row = 0;
     const char* value = platform_environment("NO_COLOR");
     no_colour = value != nullptr && value[0] != '\0';
     if (!platform_is_terminal()) return;

@@ -73,7 +73,11 @@ int write_launch_file(int value) {
         draw_option_prompt(slot.option_prompt);
         int count = 0;
         while (edit_text(line_buffer, &count) == EDIT_REDRAW) {
+            // The main screen's dates pass through the line buffer too.
+            char typed[LINE_BUFFER_SIZE];
+            memcpy(typed, line_buffer, static_cast<size_t>(count));
             restore_main_screen();
+            memcpy(line_buffer, typed, static_cast<size_t>(count));
             draw_selection_box(slot.label);
             draw_option_prompt(slot.option_prompt);
             for (int i = 0; i < count; i++) put_char(line_buffer[i]);   // the text typed so far

@@ -27,6 +27,7 @@ char** arguments = nullptr;
 std::jmp_buf* exit_target = nullptr;
 int exit_code = 0;
 bool clock_set = false;
+long long idle_since = -1;
 
 bool terminal = false;
 int terminal_columns = 80;
@@ -75,6 +76,7 @@ void fake_set_clock(int year, int month, int day, int hour, int minute, int seco
     clock_origin_s = timegm(&t);
     now_ms = millisecond;
     clock_set = true;
+    idle_since = -1;
 }
 
 long long fake_now_ms() { return now_ms; }
@@ -185,7 +187,6 @@ int platform_read_byte(int timeout_ms) {
         return byte;
     }
     if (deadline < 0) platform_exit(EXIT_BREAK);   // input ended
-    static long long idle_since = -1;
     now_ms = deadline;
     if (script.empty()) {
         if (idle_since < 0) idle_since = now_ms;

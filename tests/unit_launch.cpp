@@ -174,6 +174,25 @@ TEST_F(LaunchFile, OptionTextEditing) {
     }
 }
 
+// The 255 bytes the line buffer holds never end in half a character.
+TEST_F(LaunchFile, OptionTextLimitKeepsCharactersWhole) {
+    struct Case {
+        std::string keys;
+        std::string stored;
+    } cases[] = {
+        {std::string(254, 'a') + "\x83\x41" + "b\r", std::string(254, 'a') + "b"},
+        {std::string(253, 'a') + "\x83\x41" + "b\r", std::string(253, 'a') + "\x83\x41"},
+        {std::string(300, 'a') + "\r", std::string(255, 'a')},
+        {std::string(254, 'a') + "\x83\x41\b\x83\r", std::string(253, 'a') + "\x83"},
+    };
+    for (const Case& c : cases) {
+        fake_keys(c.keys);
+        ASSERT_EQ(write_launch_file('4'), LAUNCH_WRITTEN);
+        EXPECT_EQ(file_bytes(path), "MENU.BAT 4 " + c.stored + "\r\n") << c.keys.size();
+        fake_clear_output();
+    }
+}
+
 TEST_F(LaunchFile, EscapeCancelsAndLeavesTheOldFile) {
     write_file(path, "MENU.BAT 3 \r\n");
     fake_keys("ab\x1b");
