@@ -198,5 +198,7 @@ void wait_key_or_next_second() {
 }
 
 void finish_probe() {
-    for (int ms; (ms = probe_wait_ms()) > 0;) next_key(ms);
+    // Ends at the first wait that brings nothing, whatever the clock says.
+    int ms = probe_wait_ms();
+    while (ms > 0 && next_key(ms) != -1) ms = probe_wait_ms();
 }
