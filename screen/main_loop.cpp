@@ -20,6 +20,7 @@ void force_clock_redraw() {
 
 static int16_t countdown = -1;      // shown seconds left; negative: off
 static int16_t pending_bells = 0;
+static int16_t bar_shown = -1;      // the countdown value the bar shows; -1: none
 bool chime_enabled = true;
 
 // A new second is shown: countdown, clock at a new minute, chime, seconds.
@@ -40,7 +41,10 @@ static void show_new_second() {
     put_str(locate_seq(41, 19));
     put_char(current_time[6]);
     put_char(current_time[7]);
-    if (countdown > 0) draw_countdown_bar(countdown);
+    if (countdown > 0) {
+        draw_countdown_bar(countdown);
+        bar_shown = countdown;
+    }
     memcpy(previous_time, current_time, sizeof previous_time);
 }
 
@@ -58,6 +62,7 @@ static void tick() {
 static void redraw_main_screen() {
     draw_main_screen();
     force_clock_redraw();
+    bar_shown = -1;
 }
 
 // The main screen again after the terminal was cleared, as it stood: the page
@@ -66,7 +71,7 @@ void restore_main_screen() {
     uint16_t page = current_page;
     draw_main_screen();
     if (current_page != page) draw_menu_panel(PANEL_FLIP, 2);
-    if (countdown > 0) draw_countdown_bar(countdown);
+    if (bar_shown > 0) draw_countdown_bar(bar_shown);
     if (previous_time[3] == 0x03) return;   // the next tick draws clock and seconds
     draw_large_clock(previous_time, 2, 13);
     put_str(color_seq(0));
@@ -94,7 +99,7 @@ static void show_listing_screens() {
             shown++;
             continue;
         }
-        draw_main_screen();
+        restore_main_screen();
         put_str(locate_seq(2, 20));
         show_diagnostic_listing();
         if (shown == 2) calendar_help();

@@ -110,24 +110,30 @@ struct TerminalE2E : ::testing::Test {
 }  // namespace
 
 TEST_F(TerminalE2E, ProbeAnswersDecideTheOutputByteForByte) {
+    // The main screen, then the first tick's clock and seconds.
     const std::string frame = plain_frame();
-    ASSERT_NE(frame.find(FRAME_TOP), std::string::npos);
-    const std::string narrow = converted(frame, false), wide = converted(frame, true);
-    ASSERT_NE(narrow, wide) << "the fixture holds ambiguous characters";
+    const std::string clock = "\x1b[00m\x1b[13;02H";
+    size_t tick_at = frame.find(clock, frame.find(clock) + 1);
+    ASSERT_NE(tick_at, std::string::npos);
+    const std::string screen = frame.substr(0, tick_at), tick = frame.substr(tick_at);
+    auto in = [&](int form, const std::string& part) {
+        return form == SJIS ? part : converted(part, form == UTF8_WIDE);
+    };
+    ASSERT_NE(in(UTF8_NARROW, frame), in(UTF8_WIDE, frame)) << "the fixture holds ambiguous characters";
     struct Case {
         const char* what;
         const char* locale;
         Answer kind;
-        std::string expected;   // after the probe, up to the way out
+        int guess, measured;
     } cases[] = {
-        {"UTF-8 locale, UTF-8 narrow", "C.UTF-8", UTF8_NARROW, narrow},
-        {"UTF-8 locale, ambiguous wide", "C.UTF-8", UTF8_WIDE, narrow + CLEAR + wide},
-        {"UTF-8 locale, not UTF-8", "C.UTF-8", SJIS, narrow + CLEAR + frame},
-        {"UTF-8 locale, no answer", "C.UTF-8", NONE, narrow},
-        {"C locale, UTF-8 narrow", "C", UTF8_NARROW, frame + CLEAR + narrow},
-        {"C locale, ambiguous wide", "C", UTF8_WIDE, frame + CLEAR + wide},
-        {"C locale, like a Shift-JIS console", "C", SJIS, frame},
-        {"C locale, no answer", "C", NONE, frame},
+        {"UTF-8 locale, UTF-8 narrow", "C.UTF-8", UTF8_NARROW, UTF8_NARROW, UTF8_NARROW},
+        {"UTF-8 locale, ambiguous wide", "C.UTF-8", UTF8_WIDE, UTF8_NARROW, UTF8_WIDE},
+        {"UTF-8 locale, not UTF-8", "C.UTF-8", SJIS, UTF8_NARROW, SJIS},
+        {"UTF-8 locale, no answer", "C.UTF-8", NONE, UTF8_NARROW, UTF8_NARROW},
+        {"C locale, UTF-8 narrow", "C", UTF8_NARROW, SJIS, UTF8_NARROW},
+        {"C locale, ambiguous wide", "C", UTF8_WIDE, SJIS, UTF8_WIDE},
+        {"C locale, like a Shift-JIS console", "C", SJIS, SJIS, SJIS},
+        {"C locale, no answer", "C", NONE, SJIS, SJIS},
     };
     for (const Case& c : cases) {
         PtyRun run = pty_start({PROGRAM, "m.bat"}, environment(c.locale), dir);
@@ -136,7 +142,16 @@ TEST_F(TerminalE2E, ProbeAnswersDecideTheOutputByteForByte) {
         settle(run);
         kill(run.pid, SIGTERM);
         EXPECT_EQ(pty_finish(run, 5000), 128 + SIGTERM) << c.what;
-        EXPECT_EQ(run.output, PROBE + c.expected + EXIT_BELOW_FRAME) << c.what;
+        std::string first = PROBE + in(c.guess, screen);
+        std::string end = EXIT_BELOW_FRAME;
+        if (c.guess == c.measured) {
+            EXPECT_EQ(run.output, first + in(c.guess, tick) + end) << c.what;
+            continue;
+        }
+        // The answer came after the first tick, or before it.
+        std::string redrawn = CLEAR + in(c.measured, screen) + in(c.measured, tick) + end;
+        std::string late = first + in(c.guess, tick) + redrawn, early = first + redrawn;
+        EXPECT_TRUE(run.output == late || run.output == early) << c.what;
     }
 }
 
