@@ -60,6 +60,7 @@ struct Child {
     bool exited = false;
     int status = 0;
     rusage usage{};
+    int reports = 0;   // cursor reports answered so far
 };
 
 Child start(char** argv) {
@@ -84,6 +85,26 @@ void reap(Child& c) {
     c.exited = true;
 }
 
+// Answers each cursor report asked for (ESC [ 6 n) as the terminal that
+// PTYDRIVE_ANSWER names (by default the one LC_ALL suggests): "utf8" draws the probe's test
+// characters one column wide (columns 1, 2, 3 of row 1), "sjis" two (1, 3,
+// 5), "none" does not answer.
+void answer_reports(Child& c, const char* bytes, size_t count) {
+    static const char* locale = getenv("LC_ALL") ? getenv("LC_ALL") : "";
+    static const char* kind = getenv("PTYDRIVE_ANSWER")       ? getenv("PTYDRIVE_ANSWER")
+                              : strstr(locale, "UTF-8") != nullptr ? "utf8"
+                                                                   : "sjis";
+    if (strcmp(kind, "none") == 0) return;
+    int step = strcmp(kind, "sjis") == 0 ? 2 : 1;
+    std::string_view chunk(bytes, count);
+    for (size_t at = chunk.find("\x1b[6n"); at != std::string_view::npos;
+         at = chunk.find("\x1b[6n", at + 1)) {
+        char reply[32];
+        int n = snprintf(reply, sizeof reply, "\x1b[1;%dR", 1 + step * c.reports++);
+        if (write(c.master, reply, static_cast<size_t>(n)) != n) die("write to master");
+    }
+}
+
 // Reads what the master has, up to timeout_ms; returns bytes appended to out,
 // 0 on timeout, -1 once the child has exited (reaped) or the slave is closed.
 int pump(Child& c, std::string& out, int timeout_ms) {
@@ -97,6 +118,7 @@ int pump(Child& c, std::string& out, int timeout_ms) {
         char buf[65536];
         ssize_t got = read(c.master, buf, sizeof buf);
         if (got > 0) {
+            answer_reports(c, buf, static_cast<size_t>(got));
             out.append(buf, static_cast<size_t>(got));
             return static_cast<int>(got);
         }

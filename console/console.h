@@ -96,6 +96,8 @@ int poll_key();                 // -1 when no key is waiting, else the key
 // second that read_time last saw (at once when it already has); the byte, if
 // any, is kept for the next poll_key.
 void wait_key_or_next_second();
+// Forgets held bytes and a sequence cut off: a harness's next run starts clean.
+void reset_keyboard();
 
 // ---- clock and date (clock_service.cpp) ----
 void read_time(TimeRecord* record);

@@ -197,6 +197,12 @@ void wait_key_or_next_second() {
     if (timeout > 0) held_byte = next_key(timeout);
 }
 
+void reset_keyboard() {
+    held_byte = pushed_byte = -1;
+    change_seen = false;
+    orphan_until = -1;
+}
+
 void finish_probe() {
     // Ends at the first wait that brings nothing, whatever the clock says.
     int ms = probe_wait_ms();

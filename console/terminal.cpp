@@ -94,7 +94,9 @@ void start_terminal() {
     const char* value = platform_environment("NO_COLOR");
     no_colour = value != nullptr && value[0] != '\0';
     if (!platform_is_terminal()) return;
+#ifndef RUXMENU_NO_TERMINAL_PROBE
     send_probe();
+#endif
     int columns, rows;
     if (!size_fits(&columns, &rows)) show_too_small(columns, rows);
 }

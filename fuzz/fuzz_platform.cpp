@@ -70,6 +70,7 @@ long long fuzz_epoch(int year, int month, int day, int hour, int minute, int sec
 
 void fuzz_platform_reset(long long origin) {
     flush_output();   // a run cut short may leave bytes in the console's buffer
+    reset_keyboard();
     origin_s = origin;
     now_ms = 0;
     idle_limit_ms = 2000;
