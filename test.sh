@@ -1,19 +1,21 @@
 #!/bin/sh
 # Builds ruxmenu and runs every test: once plain, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer, then a short run of every fuzz target.
-# Installs what it needs on a Debian machine.
+# and UndefinedBehaviorSanitizer (without the tests labelled slow or timing,
+# whose soaks and figures mean nothing under a sanitizer), then a short run of
+# every fuzz target. Warnings are errors. Installs what it needs on a Debian
+# machine.
 set -eu
 cd "$(dirname "$0")"
 sh scripts/ensure-packages cmake g++ make libgtest-dev faketime tmux locales
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUXMENU_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRUXMENU_SANITIZE=ON >/dev/null
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRUXMENU_SANITIZE=ON -DRUXMENU_WERROR=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
-(cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs")
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -LE "slow|timing")
 # Every fuzz target briefly, on its seed corpus: any finding fails the run.
 sh fuzz/run --smoke
 echo "all tests passed"

@@ -37,6 +37,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/pty_harness.h"
+
 namespace {
 
 constexpr std::string_view SECONDS_SEQ = "\x1b[19;41H";
@@ -65,15 +67,8 @@ struct Child {
 
 Child start(char** argv) {
     Child c;
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    c.pid = forkpty(&c.master, nullptr, nullptr, &size);
+    c.pid = pty_spawn(argv, &c.master);
     if (c.pid < 0) die("forkpty");
-    if (c.pid == 0) {
-        execvp(argv[0], argv);
-        _exit(127);
-    }
     c.pidfd = static_cast<int>(syscall(SYS_pidfd_open, c.pid, 0));
     if (c.pidfd < 0) die("pidfd_open");
     return c;
@@ -149,9 +144,9 @@ bool wait_exit(Child& c, int timeout_ms) {
 
 void finish(Child& c) {
     if (!wait_exit(c, 1000)) {
-        kill(c.pid, SIGTERM);
+        pty_kill(c.pid, SIGTERM);
         if (!wait_exit(c, 3000)) {
-            kill(c.pid, SIGKILL);
+            pty_kill(c.pid, SIGKILL);
             reap(c);
         }
     }
@@ -172,6 +167,17 @@ size_t wait_for(Child& c, std::string& out, std::string_view needle, size_t from
             return at;
         }
     }
+}
+
+// The offset of the first seconds redraw; npos, with the child finished and
+// the reason on standard error, when none came within timeout_ms.
+size_t first_seconds_redraw(Child& c, std::string& out, int timeout_ms) {
+    size_t at = wait_for(c, out, SECONDS_SEQ, 0, timeout_ms);
+    if (at == std::string::npos) {
+        fprintf(stderr, "ptydrive: no seconds redraw within %d s\n", timeout_ms / 1000);
+        finish(c);
+    }
+    return at;
 }
 
 struct ProcSample {
@@ -245,11 +251,7 @@ double percentile(std::vector<double> v, double p) {
 int idle(double settle, double measure, int keys, char** argv) {
     Child c = start(argv);
     std::string out;
-    if (wait_for(c, out, SECONDS_SEQ, 0, 5000) == std::string::npos) {
-        fprintf(stderr, "ptydrive: no seconds redraw within 5 s\n");
-        finish(c);
-        return 2;
-    }
+    if (first_seconds_redraw(c, out, 5000) == std::string::npos) return 2;
     // Settling: keep reading so the program never blocks on a full terminal.
     double settle_end = now(CLOCK_MONOTONIC) + settle;
     while (!c.exited && now(CLOCK_MONOTONIC) < settle_end)
@@ -449,12 +451,8 @@ int cycle(int runs, const char* key, char** argv, char** reference) {
 int capture(const char* file, char** argv) {
     Child c = start(argv);
     std::string out;
-    size_t at = wait_for(c, out, SECONDS_SEQ, 0, 10000);
-    if (at == std::string::npos) {
-        fprintf(stderr, "ptydrive: no seconds redraw within 10 s\n");
-        finish(c);
-        return 2;
-    }
+    size_t at = first_seconds_redraw(c, out, 10000);
+    if (at == std::string::npos) return 2;
     FILE* f = fopen(file, "wb");
     if (f == nullptr) die(file);
     fwrite(out.data(), 1, at, f);
@@ -469,12 +467,8 @@ int capture(const char* file, char** argv) {
 int trace(char** argv) {
     Child c = start(argv);
     std::string out;
-    size_t at = wait_for(c, out, SECONDS_SEQ, 0, 10000);
-    if (at == std::string::npos) {
-        fprintf(stderr, "ptydrive: no seconds redraw within 10 s\n");
-        finish(c);
-        return 2;
-    }
+    size_t at = first_seconds_redraw(c, out, 10000);
+    if (at == std::string::npos) return 2;
     size_t from = at + 1;
     for (int tick = 0; tick < 2 && from != std::string::npos; tick++) {
         at = wait_for(c, out, SECONDS_SEQ, from, 3000);

@@ -1,9 +1,7 @@
 // Clock and calendar of the system, as local time.
 #include "console/console.h"
 
-namespace {
-int last_second_read = -1;   // the second of the latest read_time, -1 before it
-}
+int last_second_read = -1;
 
 void fill_clock_records(const struct tm& t, int milliseconds, DateRecord* date,
                         TimeRecord* time) {

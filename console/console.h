@@ -106,6 +106,7 @@ void read_date(DateRecord* record);
 // The records of a broken-down time; what every platform's clock hands back.
 void fill_clock_records(const struct tm& t, int milliseconds, DateRecord* date,
                         TimeRecord* time);
+extern int last_second_read;   // the second of the latest read_time, -1 before it
 // Milliseconds until the wall clock leaves the second of the latest
 // read_time, just past the boundary; 0 when it has left it already.
 int milliseconds_to_next_second();
@@ -132,9 +133,8 @@ TextFile* open_text_file(const char* name);   // null when it cannot be opened
 // bytes are dropped, 0x1A ends the file. Null at the end when nothing was read.
 char* read_text_line(char* buffer, int bound, TextFile* file);
 void close_text_file(TextFile* file);
-// Replaces the file at path with text, every "\n" written as CR LF. The text
-// goes to a temporary file in the same directory that is renamed over path,
-// so a reader sees the old file or the new one whole. 0, or the errno value.
+// Replaces the file at path with text, every "\n" written as CR LF, through
+// platform_replace_file (the old file or the new one whole). 0, or the errno value.
 int replace_text_file(const char* path, const char* text);
 
 // ---- text helpers (text.cpp) ----
@@ -205,6 +205,20 @@ int platform_read_byte(int timeout_ms);
 // Local date and time, and the milliseconds of the current second.
 void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds);
 int platform_probe(const char* name, int attributes);   // find_file's answer
+
+// ---- files (platform) ----
+// A regular file opened for reading without blocking on the open (a FIFO or
+// device is refused); a handle >= 0, or -1.
+int platform_open_file(const char* name);
+// Up to count bytes into buffer; the number read, 0 at the end, -1 on an error.
+int platform_read_file(int handle, char* buffer, int count);
+void platform_close_file(int handle);
+// Replaces path with exactly count bytes: a temporary file in the same
+// directory, created mode 0600, is renamed (moved) over path, so a reader
+// sees the old file or the new one whole. 0, or an errno value.
+int platform_replace_file(const char* path, const char* bytes, size_t count);
+int platform_remove_file(const char* path);   // 0, or an errno value
+
 void platform_error(const char* text);                  // one line on standard error
 [[noreturn]] void platform_exit(int code);               // terminal restored first
 // ---- the terminal (platform) ----

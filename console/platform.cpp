@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -433,3 +434,68 @@ long long platform_milliseconds() {
 }
 
 const char* platform_environment(const char* name) { return getenv(name); }
+
+// ---- files ----
+
+int platform_open_file(const char* name) {
+    // O_NONBLOCK: a FIFO with no writer would hold the open for ever.
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int platform_read_file(int handle, char* buffer, int count) {
+    for (;;) {
+        ssize_t got = read(handle, buffer, static_cast<size_t>(count));
+        if (got >= 0) return static_cast<int>(got);
+        if (errno != EINTR) return -1;
+    }
+}
+
+void platform_close_file(int handle) { close(handle); }
+
+namespace {
+
+int write_all(int fd, const char* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t written = write(fd, bytes, count);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int platform_replace_file(const char* path, const char* bytes, size_t count) {
+    size_t length = strlen(path);
+    char* temporary = static_cast<char*>(malloc(length + 8));
+    if (temporary == nullptr) return ENOMEM;
+    memcpy(temporary, path, length);
+    memcpy(temporary + length, ".XXXXXX", 8);
+    int fd = mkstemp(temporary);   // mode 0600: the file is the user's own
+    if (fd < 0) {
+        int error = errno;
+        free(temporary);
+        return error;
+    }
+    // No fsync: the rename alone keeps a crashed or killed run from leaving a
+    // partial file, and the wrapper reads the line at once.
+    int error = write_all(fd, bytes, count);
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && rename(temporary, path) != 0) error = errno;
+    if (error != 0) unlink(temporary);
+    free(temporary);
+    return error;
+}
+
+int platform_remove_file(const char* path) { return unlink(path) == 0 ? 0 : errno; }

@@ -41,25 +41,6 @@ std::string model_key_map, model_title;
 bool model_has_title;
 int model_sleep, model_page;
 
-std::vector<std::string> text_pieces(const char* data, size_t size) {
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (size_t i = 0; i < size && data[i] != 0x1A; ++i) {
-        if (data[i] == '\r') continue;
-        piece += data[i];
-        if (data[i] == '\n' || piece.size() == 99) {
-            pieces.push_back(piece);
-            piece.clear();
-        }
-    }
-    if (!piece.empty()) pieces.push_back(piece);
-    for (auto& p : pieces) {
-        p = p.substr(0, p.find('\n'));
-        p = p.substr(0, p.find('\0'));   // the reader's line is a C string
-    }
-    return pieces;
-}
-
 int16_t model_decimal(const std::string& text) {
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
@@ -86,7 +67,7 @@ void model_menu(const char* data, size_t size) {
     model_sleep = 0;
     model_page = 0;
     int state = 3, current = 0;
-    for (std::string line : text_pieces(data, size)) {
+    for (std::string line : fuzz_text_pieces(data, size)) {
         // Control bytes reach the tables as placeholders (the neutraliser has tests of its own).
         neutralise_controls(line.data());
         if (state == 3 && begins(line, "REM ")) {
@@ -232,12 +213,9 @@ void check_panel(int page_slots) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_enter();
-    fuzz_remove_at_exit(menu_name);
     memcpy(initial_slots, menu_slots, sizeof menu_slots);
     saved_title = menu_title;
-    fuzz_save_state();
-    fuzz_leave();
+    fuzz_prepare(menu_name);
     return 0;
 }
 
@@ -247,11 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* text = reinterpret_cast<const char*>(data + 1);
     size_t text_size = size - 1;
 
-    fuzz_enter();
-    fuzz_platform_reset(fuzz_epoch(2026, 12, 20, 10, 0, 0));
-    fuzz_set_output_limit(1 << 22);
-    line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
-    verbose_flag = switches & 1;
+    fuzz_begin_input(1 << 22, switches & 1);
     fuzz_write_file(menu_name, text, text_size);
 
     fuzz_require(read_menu_file(menu_name) == 0, "an existing file reads to its end");
@@ -284,7 +258,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     draw_main_screen();   // the title, the clock character and the colours as set
     fuzz_require(!fuzz_output_cut(), "output within the limit");
 
-    fuzz_restore_state();
-    fuzz_leave();
+    fuzz_end_input();
     return 0;
 }

@@ -1,10 +1,11 @@
-// The platform under the fuzz targets: a scripted keyboard and clock, output
-// kept in memory, and the end of the program caught instead of ending the
-// process, with a reset so that one process can run millions of inputs.
+// The platform under the fuzz targets: the scripted platform of the unit tests
+// (tests/fake_platform.h) with a reset so that one process can run millions
+// of inputs, output bounded, names confined, and a work directory.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Forgets the script, the output and the clock; the clock then reads
 // origin_s (seconds since 1970, UTC) plus 0 ms.
@@ -23,7 +24,7 @@ void fuzz_set_script_end(long long ms);
 void fuzz_set_output_limit(size_t limit);
 const std::string& fuzz_output();   // flushes first
 bool fuzz_output_cut();
-extern std::string fuzz_error_text;
+extern std::string& fuzz_error_text;
 
 // Names the program may probe: relative names without "..", and the ones
 // allowed here. Keeps a fuzzed name off /proc and devices that would block.
@@ -50,3 +51,8 @@ void fuzz_write_file(const char* name, const void* data, size_t size);
 // A broken rule: names it on standard error and aborts, which libFuzzer
 // reports as a crash with the input that did it.
 void fuzz_require(bool ok, const char* rule);
+
+// The lines of a text file as the text-file reader gives them, modelled apart
+// from it: CR dropped, Ctrl-Z ends, pieces of at most 99 bytes, each cut at
+// its line feed and (being a C string) at a NUL byte.
+std::vector<std::string> fuzz_text_pieces(const void* data, size_t size);

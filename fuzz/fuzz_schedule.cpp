@@ -27,25 +27,6 @@ unsigned char built_in_marks[12 * 31];
 unsigned char expected_marks[12 * 31];
 int expected_lines[12 * 31];   // accepted lines per day
 
-std::vector<std::string> text_pieces(const uint8_t* data, size_t size) {
-    std::vector<std::string> pieces;
-    std::string piece;
-    for (size_t i = 0; i < size && data[i] != 0x1A; ++i) {
-        if (data[i] == '\r') continue;
-        piece += static_cast<char>(data[i]);
-        if (data[i] == '\n' || piece.size() == 99) {
-            pieces.push_back(piece);
-            piece.clear();
-        }
-    }
-    if (!piece.empty()) pieces.push_back(piece);
-    for (auto& p : pieces) {
-        p = p.substr(0, p.find('\n'));
-        p = p.substr(0, p.find('\0'));
-    }
-    return pieces;
-}
-
 bool is_digit_at(const std::string& line, size_t column) {
     return column < line.size() && line[column] >= '0' && line[column] <= '9';
 }
@@ -59,7 +40,7 @@ int two_digits(const std::string& line, size_t column) {
 void model_schedule(const uint8_t* data, size_t size) {
     memcpy(expected_marks, built_in_marks, sizeof expected_marks);
     memset(expected_lines, 0, sizeof expected_lines);
-    for (const std::string& line : text_pieces(data, size)) {
+    for (const std::string& line : fuzz_text_pieces(data, size)) {
         if (line.size() <= 8) continue;
         if (is_digit_at(line, 0) || !is_digit_at(line, 1) || is_digit_at(line, 5) ||
             !is_digit_at(line, 6) || is_digit_at(line, 8) || !is_digit_at(line, 9) ||
@@ -154,21 +135,14 @@ void check_grid(int year, int month) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz_enter();
-    fuzz_remove_at_exit(schedule_name);
     memcpy(built_in_marks, day_marks, sizeof day_marks);
-    fuzz_save_state();
-    fuzz_leave();
+    fuzz_prepare(schedule_name);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
-    fuzz_enter();
-    fuzz_platform_reset(fuzz_epoch(2026, 12, 20, 10, 0, 0));
-    fuzz_set_output_limit(1 << 24);
-    line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
-    verbose_flag = data[0] & 1;
+    fuzz_begin_input(1 << 24, data[0] & 1);
     int year = 1900 + data[1] * 2;
     fuzz_write_file(schedule_name, data + 2, size - 2);
     schedule_file_name = schedule_name;
@@ -193,7 +167,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check_grid(year, first_month);
     fuzz_require(!fuzz_output_cut(), "output within the limit");
 
-    fuzz_restore_state();
-    fuzz_leave();
+    fuzz_end_input();
     return 0;
 }

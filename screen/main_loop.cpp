@@ -146,6 +146,7 @@ static bool dispatch_key(int key) {
 int main_loop() {
     countdown = -1;
     pending_bells = 0;
+    bar_shown = -1;
     force_clock_redraw();
     for (;;) {
         restart_after_key();

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
+#include "startup/process_state.h"
 #include "startup/startup.h"
 
 char* menu_file_name = nullptr;
@@ -94,6 +95,7 @@ char* cut_to_directory(char* path) {
 // Runs the whole program once and ends the process: code 0 after a launch
 // file was written.
 void program_entry(int argc, char** argv) {
+    reset_process_state();   // a second run in one process starts as the first
     line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
     if (line_buffer == nullptr) fail_program("cannot allocate", "the line buffer", ENOMEM);
     detect_verbose();

@@ -109,7 +109,7 @@ TEST_F(MenuCycle, TerminalModeComesBackOnEveryEnding) {
         PtyRun run = start();
         pty_send(run, key);
         // Read the mode while the terminal still exists, after the end.
-        for (int i = 0; i < 200 && kill(run.pid, 0) == 0; i++) {
+        for (int i = 0; i < 200 && pty_kill(run.pid, 0); i++) {
             int status;
             if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
                 run.pid = -1;

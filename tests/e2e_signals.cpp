@@ -17,29 +17,9 @@ namespace {
 const std::string PROGRAM = RUXMENU_BINARY;
 const std::string SECONDS_CELL = "\x1b[19;41H";
 
-// <chrono> does not build with the Shift-JIS execution character set.
-long long now_ms() {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
-}
-
+long long now_ms() { return pty_now_ms(); }
 long long elapsed_ms(long long since) { return now_ms() - since; }
-
-// Waits for the end without reading the terminal; the status as pty_finish gives it.
-int wait_exit(pid_t pid, int timeout_ms) {
-    long long start = now_ms();
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) != pid) {
-        if (elapsed_ms(start) > timeout_ms) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        usleep(2000);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+int wait_exit(pid_t pid, int timeout_ms) { return pty_wait_exit(pid, timeout_ms); }
 
 bool echo_is_on(int master) {
     struct termios mode;
@@ -77,7 +57,7 @@ TEST_F(Signals, EachEndingRestoresTheTerminal) {
         EXPECT_FALSE(echo_is_on(run.master)) << c.name << ": raw while running";
         long long sent = now_ms();
         if (c.key != nullptr) pty_send(run, c.key);
-        else kill(run.pid, c.signal);
+        else pty_kill(run.pid, c.signal);
         EXPECT_EQ(wait_exit(run.pid, 1000), c.code) << c.name;
         EXPECT_LT(elapsed_ms(sent), 1000) << c.name;
         EXPECT_EQ(terminal_mode(run.master), fresh) << c.name;
@@ -151,7 +131,7 @@ TEST_F(Signals, InterruptedInTheMiddleOfAConvertedFrameTheTerminalComesBack) {
         usleep(3000);
     }
     long long sent = now_ms();
-    kill(run.pid, SIGINT);
+    pty_kill(run.pid, SIGINT);
     EXPECT_EQ(wait_exit(run.pid, 1000), 1);
     EXPECT_LT(elapsed_ms(sent), 1000);
     EXPECT_EQ(terminal_mode(run.master), fresh);

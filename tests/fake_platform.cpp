@@ -1,34 +1,51 @@
-// The fake platform: a scripted keyboard and clock, captured output.
+// The scripted platform: every platform operation of console.h over a
+// script of keys, a fake clock and captured output.
 #include "fake_platform.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <deque>
-#include <utility>
 
 #include "console/console.h"
 #include "startup/startup.h"
 
 namespace {
 
+struct Arrival {
+    long long at_ms;
+    int byte;
+};
+
+constexpr long long DEFAULT_IDLE_MS = 3600LL * 1000;
+
 long long clock_origin_s = 0;   // epoch seconds of the fake clock's start
 long long now_ms = 0;
-long long idle_limit_ms = 3600LL * 1000;
-std::deque<std::pair<long long, int>> script;   // (arrival ms, byte), in order
+bool clock_set = false;
+long long idle_limit_ms = DEFAULT_IDLE_MS;
+long long idle_since = -1;      // when the script ran out, -1 while it lasts
+long long script_end_ms = 0;
+std::vector<Arrival> script;    // in order of arrival
+size_t script_next = 0;
 std::string captured;
+size_t output_limit = static_cast<size_t>(-1);
+bool output_cut = false;
 int write_calls = 0;
 int wait_calls = 0;
+bool names_confined = false;
+std::vector<std::string> allowed_names;
 int arguments_count = 0;
 char** arguments = nullptr;
 std::jmp_buf* exit_target = nullptr;
 int exit_code = 0;
-bool clock_set = false;
-long long idle_since = -1;
 
+// The terminal: none unless a test sets one.
 bool terminal = false;
 int terminal_columns = 80;
 int terminal_rows = 25;
@@ -36,15 +53,28 @@ struct Resize {
     long long at_ms;
     int columns, rows;
 };
-std::deque<Resize> resizes;
+std::vector<Resize> resizes;   // in order
+size_t resize_next = 0;
 FakeAnswer probe_answer = ANSWER_NONE;
 int probe_delay_ms = 5;
 int output_form = OUTPUT_SJIS;
 std::string raw_output;
 std::string exit_bytes;
-std::deque<std::pair<std::string, std::string>> environment;
+std::vector<std::pair<std::string, std::string>> environment;
 
-// The answers a terminal gives to ESC[r;cH ESC[6n <cent> ESC[6n <square> ESC[6n.
+void default_clock() {
+    if (!clock_set) fake_set_clock(2026, 12, 20, 10, 0, 0);
+}
+
+bool script_left() { return script_next < script.size(); }
+
+int take_byte() {
+    idle_since = -1;
+    return script[script_next++].byte;
+}
+
+// The answers a terminal gives to ESC[r;cH ESC[6n <cent> ESC[6n <square> ESC[6n,
+// queued after the keys already scripted.
 void answer_probe(const std::string& probe) {
     if (probe_answer == ANSWER_NONE) return;
     int row = 0, column = 0;
@@ -52,20 +82,51 @@ void answer_probe(const std::string& probe) {
     int cent = probe_answer == ANSWER_SJIS ? 2 : 1;
     int square = probe_answer == ANSWER_UTF8_NARROW ? 1 : 2;
     int columns[3] = {column, column + cent, column + cent + square};
+    std::vector<Arrival> replies;
     for (int c : columns) {
         std::string reply = "\x1b[" + std::to_string(row) + ";" + std::to_string(c) + "R";
-        for (unsigned char b : reply) script.emplace_back(now_ms + probe_delay_ms, b);
+        for (unsigned char b : reply) replies.push_back({now_ms + probe_delay_ms, b});
+    }
+    // Keep the script in order of arrival.
+    std::vector<Arrival> rest(script.begin() + static_cast<long>(script_next), script.end());
+    script.resize(script_next);
+    size_t r = 0, k = 0;
+    while (r < replies.size() || k < rest.size()) {
+        bool reply_first = k == rest.size() || (r < replies.size() && replies[r].at_ms < rest[k].at_ms);
+        script.push_back(reply_first ? replies[r++] : rest[k++]);
     }
 }
 
-void default_clock() {
-    if (!clock_set) fake_set_clock(2026, 12, 20, 10, 0, 0);
+// A resize due by the deadline (negative: any) that comes before the next key.
+bool resize_due(long long deadline) {
+    if (resize_next == resizes.size()) return false;
+    long long at = resizes[resize_next].at_ms;
+    return (deadline < 0 || at <= deadline) && (!script_left() || at <= script[script_next].at_ms);
+}
+
+int take_resize() {
+    const Resize& r = resizes[resize_next++];
+    if (r.at_ms > now_ms) now_ms = r.at_ms;
+    if (r.columns > 0) {
+        terminal_columns = r.columns;
+        terminal_rows = r.rows;
+    }
+    idle_since = -1;
+    return PLATFORM_SCREEN_CHANGED;
+}
+
+bool name_allowed(const char* name) {
+    if (!names_confined || (name[0] != '/' && strstr(name, "..") == nullptr)) return true;
+    for (auto& a : allowed_names)
+        if (a == name) return true;
+    return false;
 }
 
 }  // namespace
 
-void fake_set_clock(int year, int month, int day, int hour, int minute, int second,
-                    int millisecond) {
+std::string fake_error_text;
+
+long long fake_epoch(int year, int month, int day, int hour, int minute, int second) {
     struct tm t{};
     t.tm_year = year - 1900;
     t.tm_mon = month - 1;
@@ -73,25 +134,70 @@ void fake_set_clock(int year, int month, int day, int hour, int minute, int seco
     t.tm_hour = hour;
     t.tm_min = minute;
     t.tm_sec = second;
-    clock_origin_s = timegm(&t);
+    return timegm(&t);
+}
+
+void fake_set_clock(int year, int month, int day, int hour, int minute, int second,
+                    int millisecond) {
+    clock_origin_s = fake_epoch(year, month, day, hour, minute, second);
     now_ms = millisecond;
     clock_set = true;
+}
+
+void fake_reset(long long origin_s) {
+    flush_output();   // a run cut short may leave bytes in the console's buffer
+    clock_origin_s = origin_s;
+    now_ms = 0;
+    clock_set = true;
+    idle_limit_ms = DEFAULT_IDLE_MS;
     idle_since = -1;
+    script_end_ms = 0;
+    script.clear();
+    script_next = 0;
+    captured.clear();
+    output_limit = static_cast<size_t>(-1);
+    output_cut = false;
+    write_calls = wait_calls = 0;
+    names_confined = false;
+    allowed_names.clear();
+    fake_error_text.clear();
+    terminal = false;
+    terminal_columns = 80;
+    terminal_rows = 25;
+    resizes.clear();
+    resize_next = 0;
+    probe_answer = ANSWER_NONE;
+    probe_delay_ms = 5;
+    output_form = OUTPUT_SJIS;
+    raw_output.clear();
+    exit_bytes.clear();
+    environment.clear();
+    reset_keyboard();   // a byte the keyboard held, a sequence cut off
 }
 
 long long fake_now_ms() { return now_ms; }
 
 void fake_keys(const std::string& bytes) {
-    for (unsigned char c : bytes) script.emplace_back(now_ms, c);
+    for (unsigned char c : bytes) script.push_back({now_ms, c});
 }
 
-void fake_key_at(long long at_ms, int byte) { script.emplace_back(at_ms, byte & 0xFF); }
-
+void fake_key_at(long long at_ms, int byte) { script.push_back({at_ms, byte & 0xFF}); }
 void fake_set_idle_limit(long long ms) { idle_limit_ms = ms; }
+void fake_set_script_end(long long ms) { script_end_ms = ms; }
+void fake_set_output_limit(size_t limit) { output_limit = limit; }
+void fake_confine_names(bool on) { names_confined = on; }
+void fake_allow_name(const char* name) { allowed_names.emplace_back(name); }
 
-std::string fake_output() {
+const std::string& fake_output_view() {
     flush_output();
     return captured;
+}
+
+std::string fake_output() { return fake_output_view(); }
+
+bool fake_output_cut() {
+    flush_output();
+    return output_cut;
 }
 
 void fake_clear_output() {
@@ -106,6 +212,7 @@ int fake_run(void (*body)()) {
     std::jmp_buf target;
     std::jmp_buf* outer = exit_target;
     exit_target = &target;
+    idle_since = -1;
     int result = -1;
     if (setjmp(target) == 0) body();
     else result = exit_code;
@@ -113,29 +220,39 @@ int fake_run(void (*body)()) {
     return result;
 }
 
+void fake_set_arguments(int argc, char** argv) {
+    arguments_count = argc;
+    arguments = argv;
+}
+
 namespace {
-std::vector<std::string> entry_arguments;
+int entry_count = 0;
+char** entry_vector = nullptr;
 void run_entry() {
-    static std::vector<char*> pointers;
-    pointers.clear();
-    for (auto& a : entry_arguments) pointers.push_back(a.data());
-    pointers.push_back(nullptr);
-    platform_start(static_cast<int>(entry_arguments.size()), pointers.data());
-    program_entry(static_cast<int>(entry_arguments.size()), pointers.data());
+    platform_start(entry_count, entry_vector);
+    program_entry(entry_count, entry_vector);
 }
 }  // namespace
 
-int fake_run_entry(const std::vector<std::string>& args) {
-    entry_arguments = args;
+int fake_run_entry(int argc, char** argv) {
+    entry_count = argc;
+    entry_vector = argv;
     return fake_run(run_entry);
+}
+
+int fake_run_entry(const std::vector<std::string>& args) {
+    static std::vector<std::string> kept;   // the program may keep pointers into them
+    static std::vector<char*> pointers;
+    kept = args;
+    pointers.clear();
+    for (auto& a : kept) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    return fake_run_entry(static_cast<int>(kept.size()), pointers.data());
 }
 
 // ---- the platform operations ----
 
-void platform_start(int argc, char** argv) {
-    arguments_count = argc;
-    arguments = argv;
-}
+void platform_start(int argc, char** argv) { fake_set_arguments(argc, argv); }
 
 char** platform_arguments(int* count) {
     *count = arguments_count;
@@ -144,51 +261,27 @@ char** platform_arguments(int* count) {
 
 void platform_write(const char* bytes, size_t count) {
     write_calls++;
+    if (captured.size() + count > output_limit) {
+        output_cut = true;
+        count = captured.size() < output_limit ? output_limit - captured.size() : 0;
+    }
     captured.append(bytes, count);
 }
 
-namespace {
-
-// A resize due by the deadline comes before the keys due after it.
-bool resize_due(long long deadline) {
-    return !resizes.empty() && (deadline < 0 || resizes.front().at_ms <= deadline) &&
-           (script.empty() || resizes.front().at_ms <= script.front().first);
-}
-
-int take_resize() {
-    Resize r = resizes.front();
-    resizes.pop_front();
-    if (r.at_ms > now_ms) now_ms = r.at_ms;
-    if (r.columns > 0) {
-        terminal_columns = r.columns;
-        terminal_rows = r.rows;
-    }
-    return PLATFORM_SCREEN_CHANGED;
-}
-
-}  // namespace
-
 int platform_read_byte(int timeout_ms) {
     default_clock();
-    long long limit = timeout_ms < 0 ? -1 : now_ms + timeout_ms;
-    if (resize_due(limit)) return take_resize();
-    if (!script.empty() && script.front().first <= now_ms) {
-        int byte = script.front().second;
-        script.pop_front();
-        return byte;
-    }
+    if (resize_due(timeout_ms < 0 ? -1 : now_ms + timeout_ms)) return take_resize();
+    if (script_left() && script[script_next].at_ms <= now_ms) return take_byte();
     if (timeout_ms == 0) return -1;
     wait_calls++;
     long long deadline = timeout_ms < 0 ? -1 : now_ms + timeout_ms;
-    if (!script.empty() && (deadline < 0 || script.front().first <= deadline)) {
-        now_ms = script.front().first;
-        int byte = script.front().second;
-        script.pop_front();
-        return byte;
+    if (script_left() && (deadline < 0 || script[script_next].at_ms <= deadline)) {
+        now_ms = script[script_next].at_ms;
+        return take_byte();
     }
     if (deadline < 0) platform_exit(EXIT_BREAK);   // input ended
     now_ms = deadline;
-    if (script.empty()) {
+    if (!script_left() && now_ms >= script_end_ms) {
         if (idle_since < 0) idle_since = now_ms;
         if (now_ms - idle_since > idle_limit_ms) platform_exit(EXIT_BREAK);
     }
@@ -204,17 +297,47 @@ void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds) {
     fill_clock_records(t, *milliseconds, date, time);
 }
 
-// Real files in the test's temporary directory; regular files, and
-// directories when asked for.
+// Real files in the test's directory; regular files, and directories when
+// asked for.
 int platform_probe(const char* name, int attributes) {
     struct stat status;
-    if (stat(name, &status) != 0) return DOS_FILE_NOT_FOUND;
+    if (!name_allowed(name) || stat(name, &status) != 0) return DOS_FILE_NOT_FOUND;
     if (S_ISREG(status.st_mode)) return 0;
     if (S_ISDIR(status.st_mode) && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
     return DOS_FILE_NOT_FOUND;
 }
 
-std::string fake_error_text;
+int platform_open_file(const char* name) {
+    if (!name_allowed(name)) return -1;
+    int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat status;
+    if (fd >= 0 && (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+        close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+int platform_read_file(int handle, char* buffer, int count) {
+    return static_cast<int>(read(handle, buffer, static_cast<size_t>(count)));
+}
+
+void platform_close_file(int handle) { close(handle); }
+
+int platform_replace_file(const char* path, const char* bytes, size_t count) {
+    std::string temporary = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    if (fd < 0) return errno;
+    bool whole = write(fd, bytes, count) == static_cast<ssize_t>(count);
+    int error = whole ? 0 : errno != 0 ? errno : EIO;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error == 0 && rename(temporary.c_str(), path) != 0) error = errno;
+    if (error != 0) unlink(temporary.c_str());
+    return error;
+}
+
+int platform_remove_file(const char* path) { return unlink(path) == 0 ? 0 : errno; }
+
 void platform_error(const char* text) {
     fake_error_text += text;
     fake_error_text += '\n';
@@ -224,8 +347,11 @@ void platform_exit(int code) {
     exit_code = code;
     if (code != 0 && terminal) captured += exit_bytes;
     if (exit_target != nullptr) std::longjmp(*exit_target, 1);
-    std::abort();
+    fprintf(stderr, "platform_exit(%d) outside a run\n", code);
+    abort();
 }
+
+// ---- the terminal ----
 
 void fake_set_terminal(bool is_terminal, int columns, int rows) {
     terminal = is_terminal;

@@ -1,8 +1,10 @@
-// A scripted console for unit tests: keys arrive at given moments of a fake
-// clock, every byte written is captured, and the end of the program comes back
-// to the test instead of ending the process.
+// The scripted platform of the unit tests and the fuzz targets: keys arrive
+// at given moments of a fake clock, every byte written is captured, files are
+// real files of the test's directory, and the end of the program comes back
+// to the caller instead of ending the process.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,8 @@ long long fake_now_ms();               // milliseconds since the clock was set
 void fake_keys(const std::string& bytes);            // bytes waiting now
 void fake_key_at(long long at_ms, int byte);         // a byte arriving at at_ms
 // How long the clock may run on once the script is used up before input ends
-// (which ends the program with code 1); one hour unless set.
+// (which ends the program with code 1); one hour unless set. Counted afresh
+// after every byte taken and in every run.
 void fake_set_idle_limit(long long ms);
 
 std::string fake_output();             // everything written so far (output flushed first)
@@ -42,3 +45,24 @@ void fake_set_environment(const std::string& name, const char* value);
 
 // Lines the program wrote on standard error.
 extern std::string fake_error_text;
+
+// ---- for one process that runs many programs (unit tests, fuzz targets) ----
+
+// Forgets the script, the output, the error text and the options below; the
+// clock then reads origin_s (seconds since 1970, UTC) plus 0 ms. A byte the
+// keyboard still holds from an earlier run is dropped.
+void fake_reset(long long origin_s);
+long long fake_epoch(int year, int month, int day, int hour, int minute, int second);
+// Input does not end before the clock reaches ms, keys or not.
+void fake_set_script_end(long long ms);
+// Output beyond limit bytes is dropped and fake_output_cut() says so.
+void fake_set_output_limit(size_t limit);
+bool fake_output_cut();
+const std::string& fake_output_view();   // fake_output without the copy
+// Only relative names without ".." and the names allowed here are probed
+// and opened: keeps a fuzzed name off /proc and devices.
+void fake_confine_names(bool on);
+void fake_allow_name(const char* name);
+// The argument vector platform_arguments gives; program_entry with it.
+void fake_set_arguments(int argc, char** argv);
+int fake_run_entry(int argc, char** argv);

@@ -1,9 +1,13 @@
-// The real platform's file probe, against a small tree of real entries.
+// The real platform's file probe and file operations, against a small tree
+// of real entries.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "console/console.h"
@@ -23,6 +27,19 @@ struct Tree {
     ~Tree() {
         std::string command = "rm -rf " + root;
         if (system(command.c_str()) != 0) ADD_FAILURE() << "cleanup";
+    }
+    std::string path(const char* name) const { return root + "/" + name; }
+    std::string read(const char* name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    int entries() const {
+        std::string command = "test $(ls -A " + root + " | wc -l) -eq ";
+        for (int n = 0; n < 10; ++n)
+            if (system((command + std::to_string(n)).c_str()) == 0) return n;
+        return -1;
     }
 };
 
@@ -65,4 +82,49 @@ TEST(FileProbe, RelativeNamesUseTheCurrentDirectory) {
     EXPECT_EQ(find_file("MENU.BAT", 0), DOS_FILE_NOT_FOUND);   // Linux names keep their case
     EXPECT_EQ(find_file("sub/", FILE_ATTRIBUTE_DIRECTORY), 0);
     ASSERT_EQ(chdir(here), 0);
+}
+
+// Only regular files open; a FIFO without a writer is refused at once
+// instead of holding the program in the open.
+TEST(PlatformFiles, OnlyRegularFilesOpenAndNothingBlocks) {
+    Tree d;
+    std::ofstream(d.path("t.txt"), std::ios::binary) << "a\r\nb\x1A" "c";
+    for (const std::string& name : {d.path("pipe"), d.path("sub"), std::string("/dev/null"),
+                                    d.path("missing")})
+        EXPECT_EQ(platform_open_file(name.c_str()), -1) << name;
+    EXPECT_EQ(open_text_file(d.path("pipe").c_str()), nullptr);
+
+    int handle = platform_open_file(d.path("t.txt").c_str());
+    ASSERT_GE(handle, 0);
+    char bytes[16];
+    EXPECT_EQ(platform_read_file(handle, bytes, sizeof bytes), 6);
+    EXPECT_EQ(platform_read_file(handle, bytes, sizeof bytes), 0);
+    platform_close_file(handle);
+
+    TextFile* file = open_text_file(d.path("t.txt").c_str());
+    ASSERT_NE(file, nullptr);
+    char line[16];
+    EXPECT_STREQ(read_text_line(line, sizeof line, file), "a\n");
+    EXPECT_STREQ(read_text_line(line, sizeof line, file), "b");
+    EXPECT_EQ(read_text_line(line, sizeof line, file), nullptr);
+    close_text_file(file);
+}
+
+// The new file is the user's own (0600) and whole; nothing else is left.
+TEST(PlatformFiles, ReplacingIsWholePrivateAndLeavesNoTemporary) {
+    Tree d;
+    std::ofstream(d.path("_T.BAT"), std::ios::binary) << "old\r\n";
+    chmod(d.path("_T.BAT").c_str(), 0644);
+    EXPECT_EQ(replace_text_file(d.path("_T.BAT").c_str(), "\nmenu.bat x\n"), 0);
+    EXPECT_EQ(d.read("_T.BAT"), "\r\nmenu.bat x\r\n");
+    struct stat status;
+    ASSERT_EQ(stat(d.path("_T.BAT").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(d.entries(), 4);
+    EXPECT_EQ(platform_replace_file(d.path("no/such").c_str(), "x", 1), ENOENT);
+    EXPECT_EQ(platform_replace_file(d.path("raw").c_str(), "a\0b", 3), 0);
+    EXPECT_EQ(d.read("raw"), std::string("a\0b", 3));
+    EXPECT_EQ(platform_remove_file(d.path("raw").c_str()), 0);
+    EXPECT_EQ(platform_remove_file(d.path("raw").c_str()), ENOENT);
+    EXPECT_EQ(d.entries(), 4);
 }

@@ -1,6 +1,6 @@
 // Preloaded into the program: kills it with SIGKILL inside one step of
 // replacing a file, so that a test can look at what a crash at that very
-// point leaves behind. RUXMENU_KILL_AT names the step: "mkstemp", "fchmod",
+// point leaves behind. RUXMENU_KILL_AT names the step: "mkstemp",
 // "write", "close" or "rename", then "-before" or "-after" the real
 // call; "write-partial" lets half of the first write through, then kills.
 // Only calls on the temporary file count, so the screen output runs as usual.
@@ -45,13 +45,6 @@ extern "C" int mkstemp(char* name) {
     }
     stop_here("mkstemp-after");
     return fd;
-}
-
-extern "C" int fchmod(int fd, mode_t mode) {
-    if (fd == temporary_fd) stop_here("fchmod-before");
-    int result = real<int (*)(int, mode_t)>("fchmod")(fd, mode);
-    if (fd == temporary_fd) stop_here("fchmod-after");
-    return result;
 }
 
 extern "C" ssize_t write(int fd, const void* bytes, size_t count) {

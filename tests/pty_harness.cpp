@@ -16,12 +16,48 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
-
-long long now_ms() {
+long long pty_now_ms() {
     struct timespec t;
     clock_gettime(CLOCK_MONOTONIC, &t);
     return t.tv_sec * 1000LL + t.tv_nsec / 1000000;
+}
+
+bool pty_kill(pid_t pid, int signal_number) {
+    return pid > 0 && kill(pid, signal_number) == 0;
+}
+
+namespace {
+
+long long now_ms() { return pty_now_ms(); }
+
+int exit_code_of(int status) {
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+// Waits up to timeout_ms for the end; kills and reaps after it. False then.
+bool reap_within(pid_t pid, int* status, int timeout_ms) {
+    long long deadline = now_ms() + timeout_ms;
+    while (waitpid(pid, status, WNOHANG) == 0) {
+        if (now_ms() > deadline) {
+            pty_kill(pid, SIGKILL);
+            waitpid(pid, status, 0);
+            return false;
+        }
+        usleep(1000);
+    }
+    return true;
+}
+
+pid_t fork_in_terminal(int* master) {
+    struct winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    *master = -1;
+    pid_t pid = forkpty(master, nullptr, nullptr, &size);
+    if (pid < 0) *master = -1;
+    return pid;
 }
 
 // Reads what is there within timeout_ms; false at end of output.
@@ -70,15 +106,26 @@ std::vector<std::string> faketime_environment(const std::string& start) {
 PtyRun pty_start(const std::vector<std::string>& arguments,
                  const std::vector<std::string>& environment, const std::string& dir) {
     PtyRun run;
-    struct winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    pid_t pid = forkpty(&run.master, nullptr, nullptr, &size);
-    if (pid == 0) {
-        exec_in(arguments, environment, dir);
-    }
-    run.pid = pid;
+    pid_t pid = fork_in_terminal(&run.master);
+    if (pid == 0) exec_in(arguments, environment, dir);
+    run.pid = pid < 0 ? -1 : pid;
     return run;
+}
+
+pid_t pty_spawn(char** argv, int* master) {
+    pid_t pid = fork_in_terminal(master);
+    if (pid == 0) {
+        execvp(argv[0], argv);
+        _exit(127);
+    }
+    return pid < 0 ? -1 : pid;
+}
+
+int pty_wait_exit(pid_t pid, int timeout_ms) {
+    if (pid <= 0) return -1;
+    int status = 0;
+    if (!reap_within(pid, &status, timeout_ms)) return -1;
+    return exit_code_of(status);
 }
 
 void pty_send(PtyRun& run, const std::string& bytes) {
@@ -104,14 +151,13 @@ bool pty_wait_for(PtyRun& run, const std::string& needle, int timeout_ms, size_t
 
 int pty_finish(PtyRun& run, int timeout_ms) {
     long long deadline = now_ms() + timeout_ms;
-    int status = 0;
-    for (;;) {
+    int status = -1;
+    while (run.pid > 0) {
         bool open = run.master >= 0 && read_some(run, 20);
-        pid_t done = waitpid(run.pid, &status, WNOHANG);
-        if (done == run.pid) break;
+        if (waitpid(run.pid, &status, WNOHANG) == run.pid) break;
         if (!open && run.master >= 0) usleep(5000);
         if (now_ms() > deadline) {
-            kill(run.pid, SIGKILL);
+            pty_kill(run.pid, SIGKILL);
             waitpid(run.pid, &status, 0);
             status = -1;
             break;
@@ -125,9 +171,7 @@ int pty_finish(PtyRun& run, int timeout_ms) {
     if (run.master >= 0) close(run.master);
     run.master = -1;
     if (status == -1) return -1;
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+    return exit_code_of(status);
 }
 
 std::string read_file(const std::string& path) {
@@ -161,6 +205,10 @@ PipedRun run_piped(const std::vector<std::string>& arguments,
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
     pid_t pid = fork();
+    if (pid < 0) {
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        return result;
+    }
     if (pid == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
@@ -211,20 +259,9 @@ PipedRun run_piped(const std::vector<std::string>& arguments,
     close(out[0]);
     close(err[0]);
     int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == 0) {
-        long long left = deadline - now_ms();
-        while (left > 0 && waitpid(pid, &status, WNOHANG) == 0) {
-            usleep(5000);
-            left = deadline - now_ms();
-        }
-        if (left <= 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return result;
-        }
-    }
-    if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status)) result.code = 128 + WTERMSIG(status);
+    long long left = deadline - now_ms();
+    if (!reap_within(pid, &status, static_cast<int>(left > 0 ? left : 0))) return result;
+    result.code = exit_code_of(status);
     return result;
 }
 

@@ -1,5 +1,6 @@
-// Runs the real program in a pseudo-terminal, with the clock fixed by
-// libfaketime, for end-to-end tests.
+// The pseudo-terminal toolkit of the end-to-end tests, the reliability tests
+// and the benchmark driver: the real program in a pseudo-terminal, with the
+// clock fixed by libfaketime, and the children it starts kept on a leash.
 #pragma once
 
 #include <sys/types.h>
@@ -8,7 +9,7 @@
 #include <vector>
 
 struct PtyRun {
-    pid_t pid = -1;
+    pid_t pid = -1;       // -1 when the program could not be started
     int master = -1;
     std::string output;   // every byte the program wrote so far
 };
@@ -18,8 +19,25 @@ std::string faketime_library();
 // Environment entries that start the clock at the given local time ("2026-12-20 10:00:00").
 std::vector<std::string> faketime_environment(const std::string& start);
 
+// Milliseconds of the monotonic clock (<chrono> does not build with the
+// Shift-JIS execution character set).
+long long pty_now_ms();
+
+// Sends a signal to one child; never to a pid <= 0, which would reach a
+// process group or, as root, every process on the machine. False when refused
+// or failed.
+bool pty_kill(pid_t pid, int signal_number);
+// Waits for the end of a child without reading its terminal: the exit code,
+// 128 + the signal, or -1 after timeout_ms (then killed) or for a pid <= 0.
+int pty_wait_exit(pid_t pid, int timeout_ms);
+
+// Starts argv[0] (looked up in PATH) in a new 80x25 terminal with this
+// process's environment and directory; the pid (the master in *master), or -1.
+pid_t pty_spawn(char** argv, int* master);
+
 // Starts arguments[0] with the rest as arguments in a new 80x25 terminal,
 // working directory dir, the environment cleared down to environment + PATH.
+// A failed start gives pid -1 and master -1, which every call below accepts.
 PtyRun pty_start(const std::vector<std::string>& arguments,
                  const std::vector<std::string>& environment, const std::string& dir);
 void pty_send(PtyRun& run, const std::string& bytes);

@@ -195,6 +195,24 @@ TEST(Keyboard, ASecondThatBeganAfterTheLastReadingIsNotSleptThrough) {
     EXPECT_EQ(fake_now_ms(), 1001);
 }
 
+namespace {
+void wait_for_ever_in_steps() {
+    for (;;) platform_read_byte(1000);
+}
+}  // namespace
+
+// The idle limit counts afresh in every run: a second run in one test is not
+// cut short by the idle time of the first.
+TEST(ScriptedPlatform, EveryRunGetsTheWholeIdleLimit) {
+    fake_set_idle_limit(5000);
+    for (int run = 0; run < 2; ++run) {
+        long long start = fake_now_ms();
+        fake_key_at(start + 500, 'k');
+        EXPECT_EQ(fake_run(wait_for_ever_in_steps), EXIT_BREAK) << "run " << run;
+        EXPECT_GE(fake_now_ms() - start, 5500) << "run " << run;
+    }
+}
+
 TEST(Clock, TimeStringAndDate) {
     fake_set_clock(1980, 1, 1, 9, 5, 3, 70);
     char text[12];

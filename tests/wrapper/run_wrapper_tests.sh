@@ -20,10 +20,17 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/wrapper-tests.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
 failures=0
 cases=0
+skipped=0
 
 fail() {
     printf 'FAIL %s: %s\n' "$name" "$*"
     failures=$((failures + 1))
+}
+
+# A part that cannot run on this machine.
+skip() {
+    echo "SKIP $*"
+    skipped=$((skipped + 1))
 }
 
 # Starts a case in a fresh directory, which becomes the current one.
@@ -291,7 +298,7 @@ plain"
 $bad
 $nihongo_sjis"
 else
-    echo "SKIP Shift-JIS under C.UTF-8: no C.UTF-8 locale or no iconv"
+    skip "Shift-JIS under C.UTF-8: no C.UTF-8 locale or no iconv"
 fi
 
 begin "Shift-JIS options under LC_ALL=C"
@@ -402,9 +409,9 @@ type_keys() {
 if [ -z "$real" ]; then
     :
 elif ! command -v script >/dev/null || ! command -v timeout >/dev/null; then
-    echo "SKIP the real program: no script or timeout"
+    skip "the real program: no script or timeout"
 elif [ "$(LC_ALL=C.UTF-8 locale charmap 2>/dev/null)" != UTF-8 ]; then
-    echo "SKIP the real program: no C.UTF-8 locale"
+    skip "the real program: no C.UTF-8 locale"
 else
     begin "example menu through the real program"
     cp "$examples/menu.bat" "$examples/date.dat" .
@@ -419,5 +426,7 @@ else
     [ ! -e _T.BAT ] || fail "the launch file was left behind"
 fi
 
-echo "$cases cases, $failures failures"
-[ "$failures" -eq 0 ]
+echo "$cases cases, $failures failures, $skipped parts skipped"
+[ "$failures" -eq 0 ] || exit 1
+# 77: CTest reports the test as skipped, since not all of it could run here.
+[ "$skipped" -eq 0 ] || exit 77
