@@ -41,13 +41,13 @@ static void draw_frame() {
 }
 
 // The title between "<<" and ">>" from column 8, cut where it would run past
-// the frame's right edge (59 bytes), never inside a two-byte character.
+// the frame's right edge (59 columns), never inside a two-byte character or
+// a colour sequence, which takes no column.
 static void draw_title(const char* title) {
-    char cut[TITLE_COLUMNS + 1];
     int length = fitting_length(title, TITLE_COLUMNS);
-    for (int i = 0; i < length; ++i) cut[i] = title[i];
-    cut[length] = '\0';
-    print_text("%s%s << %s >> ", locate_seq(4, 1), color_seq(0), cut);
+    print_text("%s%s << ", locate_seq(4, 1), color_seq(0));
+    for (int i = 0; i < length; ++i) put_char(title[i]);
+    print_text(" >> ");
 }
 
 // Paints the whole main screen over what is shown: frame, title, the panel on
