@@ -13,14 +13,14 @@ void draw_glyph_row(unsigned row_byte) {
     while (row_byte > 1) {
         if (row_byte & 1) {
             if (clock_attribute_state == CLOCK_REVERSE) {
-                put_str(color_seq(7));
+                put_str(color_seq(ATTR_REVERSE));
                 clock_attribute_state = CLOCK_REVERSE_ON;
             }
             put_char(clock_character[0]);
             put_char(clock_character[1]);
         } else {
             if (clock_attribute_state == CLOCK_REVERSE_ON) {
-                put_str(color_seq(0));
+                put_str(color_seq(ATTR_NORMAL));
                 clock_attribute_state = CLOCK_REVERSE;
             }
             put_blanks(2);
@@ -28,7 +28,7 @@ void draw_glyph_row(unsigned row_byte) {
         row_byte >>= 1;
     }
     if (clock_attribute_state == CLOCK_REVERSE_ON) {
-        put_str(color_seq(0));
+        put_str(color_seq(ATTR_NORMAL));
         clock_attribute_state = CLOCK_REVERSE;
     }
 }
@@ -48,7 +48,7 @@ void draw_large_clock(const char* text, int column, int row) {
     for (int g : glyphs) spare += glyph_narrowing[g];
     int gap = spare > 2 ? 2 : 1;
     int margin = spare > 2 ? spare - 1 : spare;
-    put_str(color_seq(0));
+    put_str(color_seq(ATTR_NORMAL));
     for (int y = 0; y < GLYPH_ROWS; ++y) {
         put_str(locate_seq(column, row + y));
         put_blanks(margin);

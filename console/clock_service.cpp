@@ -27,6 +27,9 @@ int milliseconds_to_next_second() {
     TimeRecord time;
     int milliseconds = 0;
     platform_clock(&date, &time, &milliseconds);
+    // Before any read_time the second of this reading counts as seen, so a
+    // caller that waits again finds the boundary passed.
+    if (last_second_read < 0) last_second_read = time.seconds;
     // A second that began after the caller looked must not be slept through.
     if (last_second_read >= 0 && time.seconds != last_second_read) return 0;
     // One millisecond past the boundary, so the wake-up finds the new second.

@@ -55,6 +55,12 @@ void put_repeat(int count, int c);         // c count times; nothing for count <
 // of the highest digit written keep their bytes; a value of 0 writes nothing.
 char* store_digits(uint16_t value, char* field, int width);
 char* color_seq(int code);                 // shared buffer: ESC [ nn m
+// Attribute codes for color_seq.
+constexpr int ATTR_NORMAL = 0;        // all attributes off
+constexpr int ATTR_REVERSE = 7;       // reverse video
+constexpr int ATTR_YELLOW = 33;       // yellow foreground
+constexpr int ATTR_BLUE = 34;         // blue foreground
+constexpr int ATTR_ON_CYAN = 46;      // cyan background
 char* locate_seq(int column, int row);     // shared buffer: ESC [ rr ; cc H
 // Formatted output on standard output, a text stream: every "\n" goes out as CR LF.
 void print_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -62,10 +68,11 @@ void flush_output();
 void discard_output();   // drops what the buffer holds
 
 // ---- formatted text (format.cpp) ----
-// The printf subset the system uses: %s %c %d %x with '-' and '0' flags, width
-// and precision (bytes, so a precision can cut a two-byte character). A null
-// %s prints "(NULL)". Writes at most capacity - 1 bytes and a NUL (capacity > 0);
-// returns the full length the text would have.
+// printf's conversions, flags, widths, precisions (bytes, so a precision can
+// cut a two-byte character) and length modifiers, each taking its argument as
+// the format check expects. A null %s prints "(NULL)". Writes at most
+// capacity - 1 bytes and a NUL (capacity > 0); returns the full length the
+// text would have.
 int format_text_v(char* out, size_t capacity, const char* format, va_list args);
 int format_text(char* out, size_t capacity, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
@@ -108,7 +115,8 @@ void fill_clock_records(const struct tm& t, int milliseconds, DateRecord* date,
                         TimeRecord* time);
 extern int last_second_read;   // the second of the latest read_time, -1 before it
 // Milliseconds until the wall clock leaves the second of the latest
-// read_time, just past the boundary; 0 when it has left it already.
+// read_time (of this reading before any), just past the boundary; 0 when it
+// has left it already.
 int milliseconds_to_next_second();
 
 // ---- files and the command line (files.cpp) ----
@@ -199,10 +207,12 @@ char** platform_arguments(int* count);
 // Writes all n bytes to standard output, retrying short writes and EINTR; a
 // terminal that has gone ends the program like the break key.
 void platform_write(const char* bytes, size_t count);
-// Next input byte 0..255, or -1 when none arrived within timeout_ms (a negative
-// timeout waits for ever). End of input or a hang-up ends the program (code 1).
+// Next input byte 0..255, or -1 when none arrived within timeout_ms or when a
+// read brought no whole key (the caller waits again for the time it has left);
+// a negative timeout waits for ever. End of input or a hang-up ends the program (code 1).
 int platform_read_byte(int timeout_ms);
-// Local date and time, and the milliseconds of the current second.
+// Local date and time, and the milliseconds of the current second; the epoch
+// (1970-01-01 00:00:00) for a clock beyond what local time can express.
 void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds);
 int platform_probe(const char* name, int attributes);   // find_file's answer
 

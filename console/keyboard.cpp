@@ -193,8 +193,13 @@ int poll_key() {
 void wait_key_or_next_second() {
     if (held_byte >= 0) return;
     flush_output();
-    int timeout = milliseconds_to_next_second();
-    if (timeout > 0) held_byte = next_key(timeout);
+    // A read can bring no key (a typed character without a Shift-JIS form,
+    // half of one, a sequence that is no key): the wait goes on for what is
+    // left of the second, never for a whole new timeout, so no second is
+    // slept through.
+    for (int timeout = milliseconds_to_next_second(); timeout > 0 && held_byte < 0;
+         timeout = milliseconds_to_next_second())
+        held_byte = next_key(timeout);
 }
 
 void reset_keyboard() {

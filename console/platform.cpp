@@ -341,10 +341,14 @@ int platform_read_byte(int timeout_ms) {
         if ((in[0].revents & POLLIN) == 0) input_gone();   // POLLHUP, POLLERR, POLLNVAL
         unsigned char raw[READ_CHUNK];
         ssize_t got = read(STDIN_FILENO, raw, sizeof raw);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got <= 0) input_gone();
-        input_next = 0;
-        input_end = take_typed_bytes(raw, static_cast<size_t>(got));
+        if (got <= 0 && !(got < 0 && (errno == EINTR || errno == EAGAIN))) input_gone();
+        if (got > 0) {
+            input_next = 0;
+            input_end = take_typed_bytes(raw, static_cast<size_t>(got));
+        }
+        // Polling again with the whole timeout could sleep past the caller's
+        // deadline; the caller knows how much of it is left.
+        if (input_next == input_end && timeout_ms >= 0) return -1;
     }
     return input_bytes[input_next++];
 }
@@ -353,7 +357,11 @@ void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds) {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     struct tm local;
-    localtime_r(&now.tv_sec, &local);
+    if (localtime_r(&now.tv_sec, &local) == nullptr) {
+        // A clock beyond the calendar's range shows the epoch, a defined date.
+        time_t epoch = 0;
+        gmtime_r(&epoch, &local);
+    }
     *milliseconds = static_cast<int>(now.tv_nsec / 1000000);
     fill_clock_records(local, *milliseconds, date, time);
 }

@@ -12,6 +12,7 @@
 #include "menu/menu.h"
 #include "fuzz/fuzz_platform.h"
 #include "startup/process_state.h"
+#include "startup/startup.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ void fuzz_restore_state() {
     char* launch = launch_file_path;
     char* schedule = schedule_file_name;
     char* line = line_buffer;
+    char* directory = start_directory;
     reset_process_state();
     for (int i = 0; i < MENU_SLOT_COUNT; ++i) {
         free_changed(slots[i].label, menu_slots[i].label);
@@ -44,6 +46,7 @@ void fuzz_restore_state() {
     free_changed(launch, launch_file_path);
     free_changed(schedule, schedule_file_name);
     free_changed(line, line_buffer);
+    free_changed(directory, start_directory);
 }
 
 void fuzz_prepare(const char* name) {

@@ -19,6 +19,8 @@ const char* const help_lines[] = {
 
 // Writes the help lines, launch path, title, sleep minutes, each key's label
 // address (low 16 bits: a default label lies in static storage) and the key map.
+// The addresses tell a user little; they stay on purpose, because the listing
+// is read column for column and its layout is the one users know.
 void show_diagnostic_listing() {
     print_text("\n");
     for (const char* line : help_lines) put_line(line);

@@ -88,7 +88,7 @@ int colon_line(char* line, int* current_slot) {
         return STATE_OUTSIDE;
     }
     int index = key_to_index(static_cast<unsigned char>(line[1]));
-    if (index >= 50 || line[2] != ' ') return STATE_OUTSIDE;
+    if (index == NO_SLOT || line[2] != ' ') return STATE_OUTSIDE;
     if (menu_slots[index].flags & SLOT_DEFINED) {
         key_map[index] = '#';   // a repeated label: the first definition stays
         return STATE_OUTSIDE;

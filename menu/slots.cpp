@@ -31,6 +31,7 @@ MenuSlot menu_slots[MENU_SLOT_COUNT] = {
     {0, "-Y-", nullptr, 10, 10}, {0, "-Z-", nullptr, 10, 10},
     {SLOT_DEFINED, "[tab] change menu", nullptr, 3, 3},
     {SLOT_DEFINED, "[?] HELP!", nullptr, 7, 7},
+    // "CALENDER" as the screen has always spelt it; kept byte for byte.
     {SLOT_DEFINED, "[*] CALENDER SYSTEM", nullptr, 2, 2},
     {SLOT_DEFINED, "(^_^)", nullptr, 9, 9},
 };

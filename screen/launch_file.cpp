@@ -36,22 +36,23 @@ static void save_launch_text(const char* format, ...) {
 
 static void draw_selection_box(const char* label) {
     int width = static_cast<int>(strlen(label)) + 2;
-    put_str(color_seq(46));
-    put_str(locate_seq(1, 2));
+    put_str(color_seq(BOX_COLOUR));
+    put_str(locate_seq(BOX_COLUMN, BOX_TOP_ROW));
     put_repeat(width, '*');
-    put_str(locate_seq(1, 3));
+    put_str(locate_seq(BOX_COLUMN, BOX_TOP_ROW + 1));
     print_text(" %s ", label);
-    put_str(locate_seq(1, 4));
+    put_str(locate_seq(BOX_COLUMN, BOX_TOP_ROW + 2));
     put_repeat(width, '*');
-    put_str(color_seq(0));
+    put_str(color_seq(ATTR_NORMAL));
 }
 
-// Leaves the cursor on the first underscore of the 40-column field.
+// Leaves the cursor on the first underscore of the field.
 static void draw_option_prompt(const char* prompt) {
-    print_text("%s %s ", locate_seq(2, 5), prompt != nullptr ? prompt : "ｵﾌﾟｼｮﾝ");
-    put_str(locate_seq(7, 6));
-    put_repeat(40, '_');
-    put_str(locate_seq(6, 6));
+    print_text("%s %s ", locate_seq(PROMPT_COLUMN, PROMPT_ROW),
+               prompt != nullptr ? prompt : "ｵﾌﾟｼｮﾝ");
+    put_str(locate_seq(FIELD_MARK_COLUMN + 1, FIELD_ROW));
+    put_repeat(FIELD_WIDTH, '_');
+    put_str(locate_seq(FIELD_MARK_COLUMN, FIELD_ROW));
     put_char('=');
 }
 
@@ -63,11 +64,11 @@ int write_launch_file(int value) {
         return LAUNCH_WRITTEN;
     }
     int index = key_to_index(value);
-    if (index > 50) return LAUNCH_NO_SLOT;
+    if (index == NO_SLOT) return LAUNCH_NO_SLOT;
     const MenuSlot& slot = menu_slots[index];
     if (slot.flags == 0) return LAUNCH_NO_ENTRY;
     // Set before anything is drawn; a cancelled choice keeps it.
-    exit_row = (slot.flags & SLOT_ROW24) ? 24 : 2;
+    exit_row = (slot.flags & SLOT_ROW24) ? EXIT_ROW_LOW : EXIT_ROW_NORMAL;
     draw_selection_box(slot.label);
     if (slot.flags & SLOT_OPTION) {
         draw_option_prompt(slot.option_prompt);

@@ -29,7 +29,7 @@ static void show_new_second() {
     int minute = decimal_value(current_time + 3);
     int second = decimal_value(current_time + 6);
     if (compare_text_n(current_time, previous_time, 5) != 0)
-        draw_large_clock(current_time, 2, 13);
+        draw_large_clock(current_time, CLOCK_COLUMN, CLOCK_ROW);
     // Set, not added: a held-up loop makes up no missed bell.
     if (!chime_enabled)
         pending_bells = 0;
@@ -37,8 +37,8 @@ static void show_new_second() {
         pending_bells = 1;
     else if (minute == 0 && second == 0)
         pending_bells = 3;
-    put_str(color_seq(0));
-    put_str(locate_seq(41, 19));
+    put_str(color_seq(ATTR_NORMAL));
+    put_str(locate_seq(SECONDS_COLUMN, SECONDS_ROW));
     put_char(current_time[6]);
     put_char(current_time[7]);
     if (countdown > 0) {
@@ -70,12 +70,12 @@ static void redraw_main_screen() {
 void restore_main_screen() {
     uint16_t page = current_page;
     draw_main_screen();
-    if (current_page != page) draw_menu_panel(PANEL_FLIP, 2);
+    if (current_page != page) draw_menu_panel(PANEL_FLIP, PANEL_TOP_ROW);
     if (bar_shown > 0) draw_countdown_bar(bar_shown);
     if (previous_time[3] == 0x03) return;   // the next tick draws clock and seconds
-    draw_large_clock(previous_time, 2, 13);
-    put_str(color_seq(0));
-    put_str(locate_seq(41, 19));
+    draw_large_clock(previous_time, CLOCK_COLUMN, CLOCK_ROW);
+    put_str(color_seq(ATTR_NORMAL));
+    put_str(locate_seq(SECONDS_COLUMN, SECONDS_ROW));
     put_char(previous_time[6]);
     put_char(previous_time[7]);
 }
@@ -100,7 +100,7 @@ static void show_listing_screens() {
             continue;
         }
         restore_main_screen();
-        put_str(locate_seq(2, 20));
+        put_str(locate_seq(KEY_CELL_COLUMN, KEY_CELL_ROW));   // where the listing began
         show_diagnostic_listing();
         if (shown == 2) calendar_help();
     }
@@ -117,23 +117,26 @@ static void show_calendar_screen() {
 }
 
 static bool is_entry_key(int key) {
-    return (key >= '0' && key <= '9') || (key >= 0x40 && key <= 'Z') ||
+    return (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') ||
            (key >= 'a' && key <= 'z');
 }
 
 // Acts on one key; true once a launch file has been written.
 static bool dispatch_key(int key) {
-    put_str(locate_seq(2, 20));
+    put_str(locate_seq(KEY_CELL_COLUMN, KEY_CELL_ROW));
     if (is_entry_key(key)) {
         int result = write_launch_file(upper_byte(key));
         if (result == LAUNCH_WRITTEN) return true;
+        // A cancelled option input leaves its box behind: draw afresh.
         if (result != LAUNCH_NO_ENTRY) redraw_main_screen();
+    } else if (key == '@') {
+        redraw_main_screen();
     } else if (key == '?') {
         show_diagnostic_listing();
         show_listing_screens();
         redraw_main_screen();
     } else if (key == '\t') {
-        draw_menu_panel(PANEL_FLIP, 2);
+        draw_menu_panel(PANEL_FLIP, PANEL_TOP_ROW);
     } else if (key == '*') {
         show_calendar_screen();
         redraw_main_screen();

@@ -8,22 +8,22 @@ uint16_t current_page = 0;
 
 // Entries show in the normal colour, empty slots in blue.
 static void draw_slot(const MenuSlot& slot) {
-    put_str(color_seq((slot.flags & SLOT_DEFINED) ? 0 : 34));
+    put_str(color_seq((slot.flags & SLOT_DEFINED) ? ATTR_NORMAL : EMPTY_SLOT_COLOUR));
     put_repeat(slot.pad_left, ' ');
     put_str(slot.label);
     put_repeat(slot.pad_right, ' ');
 }
 
 // PANEL_FLIP turns to the other page, any other mode back to the initial page;
-// then the ten rows are drawn from column 2 of top_row down. Returns 0.
+// then the ten rows are drawn from PANEL_COLUMN of top_row down. Returns 0.
 int draw_menu_panel(int mode, int top_row) {
     if (mode == PANEL_FLIP)
         current_page = static_cast<uint16_t>(1 - current_page);
     else
         current_page = initial_page;
-    put_str(color_seq(0));
-    for (int r = 0; r < 10; ++r) {
-        put_str(locate_seq(2, top_row + r));
+    put_str(color_seq(ATTR_NORMAL));
+    for (int r = 0; r < PANEL_ROWS; ++r) {
+        put_str(locate_seq(PANEL_COLUMN, top_row + r));
         if (current_page == 0) {
             draw_slot(menu_slots[r]);
         } else {

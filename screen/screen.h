@@ -4,7 +4,50 @@
 
 #include <cstdint>
 
-extern int16_t frame_colour;        // F= setting; 34 at start
+#include "console/console.h"
+
+// ---- where things stand on the main screen (columns, rows; base point added) ----
+constexpr int FRAME_LEFT = 1;            // the frame's left edge and top row
+constexpr int FRAME_RIGHT = 71;          // its right edge
+constexpr int FRAME_TOP_ROW = 1;
+constexpr int FRAME_INNER_WIDTH = 69;    // fill bytes between the edges
+constexpr int FRAME_DIVIDER_ROW = 12;    // between the panel and the clock box
+constexpr int FRAME_BOTTOM = 20;
+constexpr int FRAME_SPLIT_COLUMN = 42;   // between the clock and today's month
+constexpr int TITLE_COLUMN = 4;          // the title on the top edge
+constexpr int TITLE_ROW = 1;
+constexpr int PANEL_COLUMN = 2;          // the menu panel's ten rows
+constexpr int PANEL_TOP_ROW = 2;
+constexpr int PANEL_ROWS = 10;
+constexpr int CLOCK_COLUMN = 2;          // the large clock's top-left corner
+constexpr int CLOCK_ROW = 13;
+constexpr int SECONDS_COLUMN = 41;       // the two digits of the seconds
+constexpr int SECONDS_ROW = 19;
+constexpr int KEY_CELL_COLUMN = 2;       // where the cursor waits for a key
+constexpr int KEY_CELL_ROW = 20;
+constexpr int NOTICE_COLUMN = 50;        // the schedule notice on the divider
+constexpr int NOTICE_ROW = 12;
+constexpr int COUNTDOWN_COLUMN = 3;      // the idle countdown on the bottom edge
+constexpr int COUNTDOWN_ROW = 20;
+// The selection box of a chosen entry and its option input.
+constexpr int BOX_COLUMN = 1;
+constexpr int BOX_TOP_ROW = 2;           // rows 2 to 4: stars, label, stars
+constexpr int PROMPT_COLUMN = 2;
+constexpr int PROMPT_ROW = 5;
+constexpr int FIELD_MARK_COLUMN = 6;     // '=' before the field
+constexpr int FIELD_ROW = 6;
+constexpr int FIELD_WIDTH = 40;          // underscores from the column after '='
+constexpr int EXIT_COLUMN = 1;
+constexpr int EXIT_ROW_NORMAL = 2;       // the cursor's row at the end after a choice
+constexpr int EXIT_ROW_LOW = 24;         // the same for an entry marked 24
+
+// ---- attributes ----
+constexpr int DEFAULT_FRAME_COLOUR = ATTR_BLUE;
+constexpr int EMPTY_SLOT_COLOUR = ATTR_BLUE;
+constexpr int BOX_COLOUR = ATTR_ON_CYAN;
+constexpr int NOTICE_COLOUR = ATTR_YELLOW;
+
+extern int16_t frame_colour;        // F= setting; DEFAULT_FRAME_COLOUR at start
 extern uint16_t current_page;       // 0 keys 0-9, otherwise keys A-Z
 extern char previous_time[12];
 extern char current_time[12];

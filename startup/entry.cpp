@@ -47,8 +47,14 @@ void load_menu_file(int argc) {
     read_menu_file(menu_file_name);
 }
 
+// Cuts a copy: the argument vector is what ps and pgrep show.
 void note_start_directory(int argc, char** argv) {
-    start_directory = argc > 0 && argv[0] != nullptr ? cut_to_directory(argv[0]) : empty_directory;
+    start_directory = empty_directory;
+    if (argc > 0 && argv[0] != nullptr) {
+        start_directory = format_new_text("%s", argv[0]);
+        if (start_directory == nullptr) fail_program("cannot allocate", "the start directory", ENOMEM);
+        cut_to_directory(start_directory);
+    }
     if (verbose_flag) print_text(" 起動パス = %s\n", start_directory);
 }
 
@@ -108,7 +114,7 @@ void program_entry(int argc, char** argv) {
     start_terminal();
     draw_main_screen();
     main_loop();
-    put_str(locate_seq(1, get_exit_row()));
-    put_line(color_seq(0));
+    put_str(locate_seq(EXIT_COLUMN, get_exit_row()));
+    put_line(color_seq(ATTR_NORMAL));
     end_program(0);
 }

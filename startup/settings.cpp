@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int16_t DEFAULT_FRAME_COLOUR = 34;
-
 bool is_digit_up_to(char c, char highest) { return c >= '0' && c <= highest; }
 
 int byte_at(const char* text, int i) { return static_cast<unsigned char>(text[i]); }
@@ -30,13 +28,17 @@ void set_days_off(const char* value) {
 }
 
 // "F=": only while the frame colour is still the default, so the first real change wins.
+// Deliberate: the header is read before the command line, so a menu file's
+// own colour stands against a /F= switch; F=4, the default, leaves it open.
 void set_frame_colour(const char* value) {
     if (frame_colour != DEFAULT_FRAME_COLOUR) return;
     if (is_digit_up_to(value[0], '6')) frame_colour = static_cast<int16_t>(30 + value[0] - '0');
 }
 
 // "B=xxyy": read as four characters without a digit check; a shorter value
-// is rejected. Only while the base point is still (0, 0).
+// is rejected. Only while the base point is still (0, 0). The missing check is
+// deliberate: each byte counts as its distance from '0', so existing menu
+// files keep the offsets they always had, odd bytes included.
 void set_base_point(const char* value) {
     if (base_column != 0 || base_row != 0) return;
     for (int i = 0; i < 4; ++i) {

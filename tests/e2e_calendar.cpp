@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "e2e_screen.h"
 #include "pty_harness.h"
 
 namespace {
 
 const std::string PROGRAM = RUXMENU_BINARY;
-const std::string SECONDS_CELL = "\x1b[19;41H";
 
 struct CalendarWalk : ::testing::Test {
     std::string dir;
@@ -42,7 +42,8 @@ TEST_F(CalendarWalk, TodayOnTheMainScreenThenEveryMovementKey) {
     EXPECT_NE(run.output.find("\x1b[13;43H2026-12-20"), std::string::npos);
     EXPECT_NE(run.output.find("{20}"), std::string::npos);
     EXPECT_NE(run.output.find("\x1b[41m28\x1b[00m\x1b[31m\xde\x1b[00m"), std::string::npos);
-    EXPECT_NE(run.output.find("\x1b[12;50H\x1b[33m ｽｹｼﾞｭｰﾙ!push[*]key.\x1b[00m"), std::string::npos);
+    EXPECT_NE(run.output.find(move_to(NOTICE_COLUMN, NOTICE_ROW) + attr_seq(NOTICE_COLOUR) +
+                              " ｽｹｼﾞｭｰﾙ!push[*]key." + attr_seq(ATTR_NORMAL)), std::string::npos);
 
     size_t mark = run.output.size();
     pty_send(run, "*");
@@ -67,4 +68,21 @@ TEST_F(CalendarWalk, TodayOnTheMainScreenThenEveryMovementKey) {
     pty_send(run, "1");
     EXPECT_EQ(pty_finish(run, 5000), 0);
     EXPECT_EQ(read_file(dir + "/_T.BAT"), "m.bat 1 \r\n");
+}
+
+// A clock beyond what the calendar functions can express (billions of years
+// ahead) shows a defined date and time, the epoch, instead of stack contents.
+TEST(ClockOutOfRange, ShowsTheEpoch) {
+    ASSERT_NE(faketime_library(), "") << "libfaketime is not installed";
+    std::string dir = make_temporary_directory();
+    write_file(dir + "/m.bat", ":1 one\r\n");
+    std::vector<std::string> environment = faketime_environment("2026-12-20 10:00:00");
+    for (std::string& entry : environment)
+        if (entry.rfind("FAKETIME=", 0) == 0) entry = "FAKETIME=+70000000000000000";
+    PtyRun run = pty_start({PROGRAM, "m.bat"}, environment, dir);
+    EXPECT_TRUE(pty_wait_for(run, SECONDS_CELL + "00", 10000));
+    EXPECT_NE(run.output.find("\x1b[13;43H1970-01-01"), std::string::npos);
+    pty_send(run, "1");
+    EXPECT_EQ(pty_finish(run, 5000), 0);
+    remove_tree(dir);
 }

@@ -8,12 +8,12 @@
 
 #include <string>
 
+#include "e2e_screen.h"
 #include "pty_harness.h"
 
 namespace {
 
 const std::string PROGRAM = RUXMENU_BINARY;
-const std::string SECONDS_CELL = "\x1b[19;41H";   // the loop draws the seconds here
 const std::string MENU =
     "REM TITLE=E2E\r\n"
     ":1 plain entry\r\n"
@@ -53,8 +53,8 @@ TEST_F(MenuCycle, ChoiceWithoutOptionWritesTheLineAndEndsOnRowTwo) {
     pty_send(run, "1");
     EXPECT_EQ(pty_finish(run, 10000), 0);
     EXPECT_EQ(launch_file(), "m.bat 1 \r\n");
-    EXPECT_TRUE(ends_with(run.output, "\x1b[02;01H\x1b[00m\r\n"));
-    EXPECT_NE(run.output.find("\x1b[46m\x1b[02;01H" + std::string(16, '*')), std::string::npos);
+    EXPECT_TRUE(ends_with(run.output, move_to(EXIT_COLUMN, EXIT_ROW_NORMAL) + attr_seq(ATTR_NORMAL) + "\r\n"));
+    EXPECT_NE(run.output.find(attr_seq(BOX_COLOUR) + move_to(BOX_COLUMN, BOX_TOP_ROW) + std::string(16, '*')), std::string::npos);
 }
 
 TEST_F(MenuCycle, OptionTextIsEditedAndWrittenAsTyped) {
@@ -62,7 +62,7 @@ TEST_F(MenuCycle, OptionTextIsEditedAndWrittenAsTyped) {
     size_t mark = run.output.size();
     pty_send(run, "2");
     ASSERT_TRUE(pty_wait_for(run, "Option text: ", 5000, mark));
-    ASSERT_TRUE(pty_wait_for(run, "\x1b[06;06H=", 5000, mark));
+    ASSERT_TRUE(pty_wait_for(run, move_to(FIELD_MARK_COLUMN, FIELD_ROW) + "=", 5000, mark));
     pty_send(run, std::string("ab\x08") + "c\x7f" + "xy\r");
     EXPECT_EQ(pty_finish(run, 10000), 0);
     EXPECT_EQ(launch_file(), "m.bat 2 axy\r\n");
@@ -83,7 +83,7 @@ TEST_F(MenuCycle, EscapeKeepsTheOldLaunchFileThenAnotherChoiceCounts) {
     pty_send(run, "3");
     EXPECT_EQ(pty_finish(run, 10000), 0);
     EXPECT_EQ(launch_file(), "m.bat 3 \r\n");
-    EXPECT_TRUE(ends_with(run.output, "\x1b[24;01H\x1b[00m\r\n"));
+    EXPECT_TRUE(ends_with(run.output, move_to(EXIT_COLUMN, EXIT_ROW_LOW) + attr_seq(ATTR_NORMAL) + "\r\n"));
 }
 
 TEST_F(MenuCycle, OneIdleMinuteLaunchesTheScreenSaver) {
@@ -92,8 +92,8 @@ TEST_F(MenuCycle, OneIdleMinuteLaunchesTheScreenSaver) {
     PtyRun run = pty_start({PROGRAM, "m.bat"}, environment, dir);
     EXPECT_EQ(pty_finish(run, 20000), 0);
     EXPECT_EQ(launch_file(), "\r\nm.bat _SLEEP\r\n");
-    EXPECT_TRUE(ends_with(run.output, "\x1b[01;01H\x1b[00m\r\n"));
-    EXPECT_NE(run.output.find("\x1b[34m\x1b[20;03H" "==####="), std::string::npos);   // 60 left
+    EXPECT_TRUE(ends_with(run.output, move_to(EXIT_COLUMN, 1) + attr_seq(ATTR_NORMAL) + "\r\n"));
+    EXPECT_NE(run.output.find(attr_seq(DEFAULT_FRAME_COLOUR) + move_to(COUNTDOWN_COLUMN, COUNTDOWN_ROW) + "==####="), std::string::npos);   // 60 left
 }
 
 TEST_F(MenuCycle, BreakKeyEndsWithCodeOneAndGivesTheTerminalBack) {

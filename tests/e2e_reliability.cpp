@@ -29,14 +29,13 @@
 #include <string>
 #include <vector>
 
+#include "e2e_screen.h"
 #include "pty_harness.h"
 
 namespace {
 
 const std::string PROGRAM = RUXMENU_BINARY;
-const std::string SECONDS_CELL = "\x1b[19;41H";       // two digits follow
-const std::string KEY_CELL = "\x1b[20;02H";           // every dispatched key goes here first
-const std::string FULL_REDRAW = "\x1b[01;01H" + std::string(71, '=');
+const std::string FULL_REDRAW = move_to(FRAME_LEFT, FRAME_TOP_ROW) + std::string(FRAME_INNER_WIDTH + 2, '=');
 const std::string CALENDAR_TITLE = "Calender system";   // calendar screen and calendar help
 const std::string LISTING = " Sleeping time ";         // the "?" listing
 

@@ -10,12 +10,12 @@
 
 #include <string>
 
+#include "e2e_screen.h"
 #include "pty_harness.h"
 
 namespace {
 
 const std::string PROGRAM = RUXMENU_BINARY;
-const std::string SECONDS_CELL = "\x1b[19;41H";
 
 long long now_ms() { return pty_now_ms(); }
 long long elapsed_ms(long long since) { return now_ms() - since; }

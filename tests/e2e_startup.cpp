@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "e2e_screen.h"
 #include "pty_harness.h"
 
 namespace {
@@ -52,11 +53,11 @@ TEST_F(E2E, VerboseTraceThenTheScreenThenTheExitRow) {
     want += " _t.bat is  _T.BAT \r\n";
     want += "\r\n DATE file is disappear !\r\n";
     EXPECT_EQ(run.output.substr(0, want.size()), want);
-    ASSERT_TRUE(pty_wait_for(run, "\x1b[19;41H", 10000));   // the seconds: the loop runs
+    ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, 10000));   // the seconds: the loop runs
     pty_send(run, "1");
     EXPECT_EQ(pty_finish(run, 10000), 0);
     EXPECT_EQ(read_file(dir + "/_T.BAT"), "m.bat 1 \r\n");
-    const std::string ending = "\x1b[24;01H\x1b[00m\r\n";   // REM 24: exit row 24
+    const std::string ending = move_to(EXIT_COLUMN, EXIT_ROW_LOW) + attr_seq(ATTR_NORMAL) + "\r\n";   // REM 24: exit row 24
     ASSERT_GE(run.output.size(), ending.size());
     EXPECT_EQ(run.output.substr(run.output.size() - ending.size()), ending);
 }

@@ -9,6 +9,7 @@
 #include "clock/clock.h"
 #include "console/console.h"
 #include "fake_platform.h"
+#include "screen/screen.h"
 #include "unit_screen_model.h"
 
 namespace {
@@ -38,7 +39,7 @@ std::string pixels(int glyph, int y) {
 
 std::string drawing_of(const char* text) {
     fake_clear_output();
-    draw_large_clock(text, 2, 13);
+    draw_large_clock(text, CLOCK_COLUMN, CLOCK_ROW);
     return fake_output();
 }
 
@@ -128,14 +129,12 @@ TEST(LargeClock, EveryTimeIsFortyColumnsWide) {
             char text[32];
             snprintf(text, sizeof text, "%02d:%02d", h, mnt);
             std::string out = drawing_of(text);
-            ASSERT_EQ(out.substr(0, 5), "\x1b[00m") << text;
+            ASSERT_EQ(out.substr(0, 5), attr_seq(ATTR_NORMAL)) << text;
             ASSERT_EQ(find_all(out, "m").size(), 1u) << text;
             std::vector<std::string> rows = rows_of(out);
             ASSERT_EQ(rows.size(), 7u) << text;
             for (int y = 0; y < GLYPH_ROWS; ++y) {
-                char cursor[24];
-                snprintf(cursor, sizeof cursor, "\x1b[%02d;02H", 13 + y);
-                EXPECT_NE(out.find(cursor), std::string::npos) << text;
+                EXPECT_NE(out.find(move_to(CLOCK_COLUMN, CLOCK_ROW + y)), std::string::npos) << text;
                 EXPECT_EQ(rows[y].size(), 40u) << text << " row " << y;
             }
         }
@@ -151,8 +150,8 @@ TEST(LargeClock, DefaultCharacterIsTheBlackSquare) {
 
 TEST(LargeClock, GlyphRowsInBothModes) {
     const std::string sq = "\x81\xA1";
-    const std::string on = "\x1b[07m";
-    const std::string off = "\x1b[00m";
+    const std::string on = attr_seq(ATTR_REVERSE);
+    const std::string off = attr_seq(ATTR_NORMAL);
     struct Case {
         int16_t state;
         unsigned row_byte;

@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <cwchar>
 
 #include "console/console.h"
 #include "fake_platform.h"
@@ -133,6 +137,42 @@ TEST(Formatting, ConversionsTheSystemUses) {
     free(copy);
 }
 
+// Every conversion the compiler's format check admits takes its own argument,
+// so what follows it still prints; the C library's printf is the reference.
+TEST(Formatting, EveryCheckedConversionTakesItsArgument) {
+    char got[256];
+    char want[256];
+#define SAME(...)                                                                    \
+    do {                                                                             \
+        int g = format_text(got, sizeof got, __VA_ARGS__);                           \
+        int w = snprintf(want, sizeof want, __VA_ARGS__);                            \
+        EXPECT_STREQ(got, want) << #__VA_ARGS__;                                     \
+        EXPECT_EQ(g, w) << #__VA_ARGS__;                                             \
+    } while (0)
+    SAME("%u|%s", 4000000000u, "after");
+    SAME("%ld|%lu|%s", -1234567890123L, 18446744073709551615UL, "after");
+    SAME("%lld|%llx|%s", -9000000000000000000LL, 0xfedcba9876543210ULL, "after");
+    SAME("%hd|%hu|%hhd|%hhu|%s", -2, 65535, -3, 255, "after");
+    SAME("%zu|%zd|%jd|%ju|%td|%s", sizeof got, static_cast<ssize_t>(-7), INTMAX_MIN,
+         UINTMAX_MAX, static_cast<ptrdiff_t>(-9), "after");
+    SAME("%i|%o|%X|%#o|%#x|%#X|%#x|%s", -5, 8, 0xabc, 8, 255, 255, 0, "after");
+    SAME("%+d|% d|%+d|%.3d|%8.3d|%-8.3d|%08d|%.0d|%s", 5, 5, -5, 7, -7, 7, -7, 0, "after");
+    SAME("%*d|%-*d|%.*s|%*s|%s", 6, 42, 6, 42, 2, "abcdef", -4, "ab", "after");
+    SAME("%f|%.2f|%e|%g|%10.3E|%a|%Lf|%s", 3.25, 2.0 / 3, 12345.678, 0.0001, -1.5, 1.0,
+         static_cast<long double>(0.5), "after");
+    SAME("%p|%p|%s", static_cast<void*>(got), static_cast<void*>(nullptr), "after");
+    SAME("%lc|%ls|%s", static_cast<wint_t>('w'), L"wide", "after");
+    SAME("%05d|%-5d|%5c|%-3c|%s", -42, -42, 'x', 'y', "after");
+    errno = ENOENT;
+    SAME("%m|%s", "after");
+#undef SAME
+    int count = 0;
+    long long_count = 0;
+    format_text(got, sizeof got, "abc%n%s%ln", &count, "de", &long_count);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(long_count, 5);
+}
+
 TEST(Output, FormattedTextGetsCrLfWhileBytesPassAsTheyAre) {
     print_text("a\nb%s\n", "\n");
     put_str("c\nd");
@@ -193,6 +233,19 @@ TEST(Keyboard, ASecondThatBeganAfterTheLastReadingIsNotSleptThrough) {
     wait_key_or_next_second();
     EXPECT_EQ(fake_wait_calls(), 1);
     EXPECT_EQ(fake_now_ms(), 1001);
+}
+
+// Input that brings no key does not end the wait early, nor does the wait
+// start over with a whole second after it.
+TEST(Keyboard, InputWithoutAKeyLeavesTheWaitOnItsDeadline) {
+    fake_set_clock(2026, 12, 20, 9, 5, 3, 0);
+    char text[12];
+    time_string(text);
+    fake_no_key_at(300);
+    fake_no_key_at(700);
+    wait_key_or_next_second();
+    EXPECT_EQ(fake_now_ms(), 1001);
+    EXPECT_EQ(poll_key(), -1);
 }
 
 namespace {

@@ -80,9 +80,10 @@ TEST_F(LaunchFile, EntryWithoutOptionInput) {
     fake_clear_output();
     EXPECT_EQ(write_launch_file('3'), LAUNCH_WRITTEN);
     EXPECT_EQ(file_bytes(path), "MENU.BAT 3 \r\n");
-    EXPECT_EQ(exit_row, 2);
-    EXPECT_EQ(fake_output(),
-              "\x1b[46m\x1b[02;01H********\x1b[03;01H Editor \x1b[04;01H********\x1b[00m");
+    EXPECT_EQ(exit_row, EXIT_ROW_NORMAL);
+    EXPECT_EQ(fake_output(), attr_seq(BOX_COLOUR) + move_to(BOX_COLUMN, BOX_TOP_ROW) + "********" +
+                                 move_to(BOX_COLUMN, BOX_TOP_ROW + 1) + " Editor " +
+                                 move_to(BOX_COLUMN, BOX_TOP_ROW + 2) + "********" + attr_seq(ATTR_NORMAL));
     EXPECT_EQ(entries_in(dir), 1) << "no temporary file is left behind";
 }
 
@@ -129,8 +130,9 @@ TEST_F(LaunchFile, OptionPromptAndField) {
     fake_clear_output();
     EXPECT_EQ(write_launch_file('4'), LAUNCH_WRITTEN);
     std::string out = fake_output();
-    EXPECT_NE(out.find("\x1b[00m\x1b[05;02H \xB5\xCC\xDF\xBC\xAE\xDD \x1b[06;07H" +
-                       std::string(40, '_') + "\x1b[06;06H="),
+    EXPECT_NE(out.find(attr_seq(ATTR_NORMAL) + move_to(PROMPT_COLUMN, PROMPT_ROW) + " \xB5\xCC\xDF\xBC\xAE\xDD " +
+                       move_to(FIELD_MARK_COLUMN + 1, FIELD_ROW) + std::string(FIELD_WIDTH, '_') +
+                       move_to(FIELD_MARK_COLUMN, FIELD_ROW) + "="),
               std::string::npos);
     EXPECT_EQ(file_bytes(path), "MENU.BAT 4 \r\n");
 
@@ -167,7 +169,7 @@ TEST_F(LaunchFile, OptionTextEditing) {
         fake_keys(c.keys);
         ASSERT_EQ(write_launch_file('4'), LAUNCH_WRITTEN);
         std::string out = fake_output();
-        std::string field = "\x1b[06;06H=";
+        std::string field = move_to(FIELD_MARK_COLUMN, FIELD_ROW) + "=";
         EXPECT_EQ(out.substr(out.rfind(field) + field.size()), c.echo) << c.keys;
         EXPECT_EQ(file_bytes(path), "MENU.BAT 4 " + c.stored + "\r\n") << c.keys;
         fake_clear_output();
@@ -220,7 +222,7 @@ TEST_F(LaunchFile, OptionTextStopsAt255Bytes) {
     ASSERT_EQ(write_launch_file('4'), LAUNCH_WRITTEN);
     EXPECT_EQ(file_bytes(path), "MENU.BAT 4 " + std::string(254, 'x') + "y\r\n");
     std::string out = fake_output();
-    std::string field = "\x1b[06;06H=";
+    std::string field = move_to(FIELD_MARK_COLUMN, FIELD_ROW) + "=";
     EXPECT_EQ(out.substr(out.rfind(field) + field.size()),
               std::string(255, 'x') + "\b \by");
     EXPECT_EQ(std::string(guarded + LINE_BUFFER_SIZE, GUARD), std::string(GUARD, '#'));

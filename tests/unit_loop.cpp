@@ -19,10 +19,11 @@
 
 namespace {
 
-const std::string SECONDS = "\x1b[00m\x1b[19;41H";
-const std::string CLOCK = "\x1b[00m\x1b[13;02H";
-const std::string FRAME = "\x1b[01;01H";
-const std::string BAR = "\x1b[20;03H";
+const std::string SECONDS = attr_seq(ATTR_NORMAL) + move_to(SECONDS_COLUMN, SECONDS_ROW);
+const std::string CLOCK = attr_seq(ATTR_NORMAL) + move_to(CLOCK_COLUMN, CLOCK_ROW);
+const std::string FRAME = move_to(FRAME_LEFT, FRAME_TOP_ROW);
+const std::string BAR = move_to(COUNTDOWN_COLUMN, COUNTDOWN_ROW);
+const std::string KEY_CELL = move_to(KEY_CELL_COLUMN, KEY_CELL_ROW);
 
 char buffer[LINE_BUFFER_SIZE];
 int loop_result = -100;
@@ -202,7 +203,7 @@ TEST_P(SleepCountdown, LaunchesAfterTheIdleMinutes) {
     EXPECT_LT(fake_now_ms(), c.launch_ms + 1000);
     EXPECT_EQ(exit_row, 1);
     // The bar of 1 is the last; the second that reaches 0 draws none.
-    size_t last = out.rfind("\x1b[34m" + BAR);
+    size_t last = out.rfind(attr_seq(DEFAULT_FRAME_COLOUR) + BAR);
     ASSERT_NE(last, std::string::npos);
     EXPECT_EQ(out.substr(last + 13, 2), "#=");
     EXPECT_GT(out.rfind(SECONDS), last);
@@ -220,9 +221,9 @@ TEST_F(MainLoop, OneMinuteCountdownBarShowsEveryValue) {
     fake_set_idle_limit(120000);
     ASSERT_EQ(fake_run(run_loop), -1);
     std::string out = fake_output();
-    std::vector<size_t> bars = find_all(out, "\x1b[34m" + BAR);
+    std::vector<size_t> bars = find_all(out, attr_seq(DEFAULT_FRAME_COLOUR) + BAR);
     ASSERT_EQ(bars.size(), 60u);
-    EXPECT_EQ(out.substr(bars[0], 20), "\x1b[34m" + BAR + "==####=");
+    EXPECT_EQ(out.substr(bars[0], 20), attr_seq(DEFAULT_FRAME_COLOUR) + BAR + "==####=");
     EXPECT_EQ(out.find(SECONDS + "00"), bars[0] - SECONDS.size() - 2);
 }
 
@@ -255,14 +256,14 @@ TEST_P(Dispatch, KeyTable) {
         EXPECT_GE(seconds_shown(out).size(), 5u) << "the loop goes on";
     }
     EXPECT_EQ(find_all(out, FRAME).size(), static_cast<size_t>(c.frames));
-    EXPECT_EQ(out.find("\x1b[46m") != std::string::npos, c.selection_box);
-    EXPECT_NE(out.find("\x1b[20;02H"), std::string::npos) << "the cursor moves before dispatch";
+    EXPECT_EQ(out.find(attr_seq(BOX_COLOUR)) != std::string::npos, c.selection_box);
+    EXPECT_NE(out.find(KEY_CELL), std::string::npos) << "the cursor moves before dispatch";
     if (c.launched == nullptr && c.frames == 0) {
         // Nothing but the cursor move and the ticks: no box, no panel, no clock.
         std::string rest = out.substr(find_all(out, SECONDS)[0]);
         for (size_t p; (p = rest.find(SECONDS)) != std::string::npos;)
             rest.erase(p, SECONDS.size() + 2);
-        EXPECT_EQ(rest, "\x1b[20;02H");
+        EXPECT_EQ(rest, KEY_CELL);
     }
 }
 
@@ -306,7 +307,7 @@ TEST_F(MainLoop, EscapeAtOptionInputRedrawsAndKeepsTheExitRow) {
     EXPECT_EQ(exit_row, 24);
     size_t frame = out.find(FRAME);
     ASSERT_NE(frame, std::string::npos);
-    EXPECT_GT(frame, out.find("\x1b[06;06H=x"));
+    EXPECT_GT(frame, out.find(move_to(FIELD_MARK_COLUMN, FIELD_ROW) + "=x"));
     EXPECT_EQ(find_all(out.substr(frame), CLOCK).size(), 2u) << "the redraw and the forced tick";
 }
 

@@ -46,7 +46,7 @@ const char* const FIXED_FIELDS[4] = {
 TEST(MenuPanel, DefaultKeysPage) {
     std::string out = panel_output(PANEL_RESET);
     EXPECT_EQ(current_page, 0);
-    EXPECT_EQ(out.substr(0, 19), "\x1b[00m\x1b[02;02H\x1b[34m" + blanks(1));
+    EXPECT_EQ(out.substr(0, 19), attr_seq(ATTR_NORMAL) + move_to(PANEL_COLUMN, PANEL_TOP_ROW) + attr_seq(EMPTY_SLOT_COLOUR) + blanks(1));
     ScreenModel m = model_of(out);
     for (int r = 0; r < 10; ++r) {
         std::string label = std::string("-") + static_cast<char>('0' + r) + "-";
@@ -107,7 +107,7 @@ TEST(MenuPanel, TabFlipsAndResetReturnsToTheInitialPage) {
 TEST(MainScreen, FrameAndTitle) {
     menu_title = "Test Menu";
     std::string out = main_screen_output();
-    EXPECT_EQ(out.substr(0, 19), "\x1b[00m\x1b[34m\x1b[01;01H=");
+    EXPECT_EQ(out.substr(0, 19), attr_seq(ATTR_NORMAL) + attr_seq(DEFAULT_FRAME_COLOUR) + move_to(FRAME_LEFT, FRAME_TOP_ROW) + "=");
     ScreenModel m = model_of(out);
     EXPECT_EQ(m.text(1, 1, 3), "===");
     EXPECT_EQ(m.text(4, 1, 17), " << Test Menu >> ");
@@ -155,19 +155,20 @@ TEST(MainScreen, BasePointAndFrameColourMoveAndTintEverything) {
 }
 
 TEST(MainScreen, NoticeWhenTodayHasAnyMark) {
-    const std::string notice = "\x1b[12;50H\x1b[33m \xBD\xB9\xBC\xDE\xAD\xB0\xD9!push[*]key.\x1b[00m";
+    const std::string notice = move_to(NOTICE_COLUMN, NOTICE_ROW) + attr_seq(NOTICE_COLOUR) +
+                               " \xBD\xB9\xBC\xDE\xAD\xB0\xD9!push[*]key." + attr_seq(ATTR_NORMAL);
     const int today = 11 * 31 + 19;   // the fake clock's 20 December
     for (unsigned char mark : {0x00, 0x01, 0x02, 0x04, 0x08, 0x81}) {
         day_marks[today] = mark;
         std::string out = main_screen_output();
         ScreenModel m = model_of(out);
         if (mark == 0) {
-            EXPECT_EQ(out.find("\x1b[12;50H"), std::string::npos);
-            EXPECT_EQ(m.text(50, 12, 20), std::string(20, '-'));
+            EXPECT_EQ(out.find(move_to(NOTICE_COLUMN, NOTICE_ROW)), std::string::npos);
+            EXPECT_EQ(m.text(NOTICE_COLUMN, NOTICE_ROW, 20), std::string(20, '-'));
         } else {
             EXPECT_NE(out.find(notice), std::string::npos) << int(mark);
-            EXPECT_EQ(m.attribute_at(51, 12), 33);
-            EXPECT_EQ(m.text(69, 12, 3), ".-|");
+            EXPECT_EQ(m.attribute_at(NOTICE_COLUMN + 1, NOTICE_ROW), NOTICE_COLOUR);
+            EXPECT_EQ(m.text(FRAME_RIGHT - 2, FRAME_DIVIDER_ROW, 3), ".-|");
         }
     }
 }
@@ -182,7 +183,7 @@ TEST(MainScreen, ReachesTheTerminalInOneWrite) {
 
 TEST(MainScreen, RedrawShowsTheInitialPage) {
     line_buffer = buffer;
-    draw_menu_panel(PANEL_FLIP, 2);
+    draw_menu_panel(PANEL_FLIP, PANEL_TOP_ROW);
     ASSERT_EQ(current_page, 1);
     main_screen_output();
     EXPECT_EQ(current_page, 0);
@@ -204,7 +205,7 @@ TEST(MainScreen, LongTitleIsCutToTheFrame) {
     for (const Case& c : cases) {
         menu_title = c.title.c_str();
         std::string out = main_screen_output();
-        EXPECT_NE(out.find("\x1b[01;04H\x1b[00m << " + c.shown + " >> \x1b"), std::string::npos)
+        EXPECT_NE(out.find(move_to(TITLE_COLUMN, TITLE_ROW) + attr_seq(ATTR_NORMAL) + " << " + c.shown + " >> \x1b"), std::string::npos)
             << c.title;
     }
 }
@@ -217,10 +218,10 @@ TEST(CountdownBar, BinaryDigitsLowestFirst) {
     for (const Case& c : cases) {
         fake_clear_output();
         draw_countdown_bar(c.n);
-        EXPECT_EQ(fake_output(), std::string("\x1b[34m\x1b[20;03H") + c.cells) << c.n;
+        EXPECT_EQ(fake_output(), attr_seq(DEFAULT_FRAME_COLOUR) + move_to(COUNTDOWN_COLUMN, COUNTDOWN_ROW) + c.cells) << c.n;
     }
     frame_colour = 32;
     fake_clear_output();
     draw_countdown_bar(1);
-    EXPECT_EQ(fake_output(), "\x1b[32m\x1b[20;03H#=");
+    EXPECT_EQ(fake_output(), attr_seq(32) + move_to(COUNTDOWN_COLUMN, COUNTDOWN_ROW) + "#=");
 }

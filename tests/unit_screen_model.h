@@ -6,6 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+
+// The bytes the console writes for a cursor move and for an attribute, so that
+// expectations are built from the same named positions as the screen.
+inline std::string move_to(int column, int row) { return locate_seq(column, row); }
+inline std::string attr_seq(int code) { return color_seq(code); }
+
 struct ModelCell {
     unsigned char byte = 0;   // 0: never written
     int attribute = -1;       // the last attribute code in force when written

@@ -17,6 +17,7 @@
 #include "menu/menu.h"
 #include "screen/screen.h"
 #include "startup/startup.h"
+#include "unit_screen_model.h"
 
 namespace {
 
@@ -189,6 +190,24 @@ TEST_F(Startup, DefaultsFillWhatNoKeywordSet) {
     EXPECT_STREQ("", start_directory);   // a program path without '/'
 }
 
+namespace {
+char program_path[] = "/usr/bin/ruxmenu";
+char* program_arguments[] = {program_path, nullptr};
+void run_from_program_path() {
+    platform_start(1, program_arguments);
+    program_entry(1, program_arguments);
+}
+}  // namespace
+
+// The argument vector is what `ps` and `pgrep -f` show: the start directory
+// is cut from a copy.
+TEST_F(Startup, TheProgramPathStaysWhole) {
+    fake_set_idle_limit(0);
+    EXPECT_EQ(1, fake_run(run_from_program_path));
+    EXPECT_STREQ("/usr/bin/", start_directory);
+    EXPECT_STREQ("/usr/bin/ruxmenu", program_path);
+}
+
 TEST_F(Startup, CommandLineSettingsComeBeforeTheDefaults) {
     write("menu.bat", ":1 One\n");
     write("y.dat", "");
@@ -202,7 +221,7 @@ TEST_F(Startup, CursorEndsOnTheExitRowOfAnEntry) {
     write("menu.bat", ":1 One\n");
     fake_key_at(2000, '1');
     EXPECT_EQ(0, fake_run_entry({"ruxmenu", "menu.bat"}));
-    EXPECT_TRUE(ends_with(fake_output(), "\x1b[02;01H\x1b[00m\r\n"));
+    EXPECT_TRUE(ends_with(fake_output(), move_to(EXIT_COLUMN, EXIT_ROW_NORMAL) + attr_seq(ATTR_NORMAL) + "\r\n"));
     EXPECT_EQ("menu.bat 1 \r\n", contents("_T.BAT"));
 }
 
@@ -210,20 +229,21 @@ TEST_F(Startup, CursorEndsOnRow24ForARow24Entry) {
     write("menu.bat", ":2 Two\nREM 24\n");
     fake_key_at(2000, '2');
     EXPECT_EQ(0, fake_run_entry({"ruxmenu", "menu.bat"}));
-    EXPECT_TRUE(ends_with(fake_output(), "\x1b[24;01H\x1b[00m\r\n"));
+    EXPECT_TRUE(ends_with(fake_output(), move_to(EXIT_COLUMN, EXIT_ROW_LOW) + attr_seq(ATTR_NORMAL) + "\r\n"));
 }
 
 TEST_F(Startup, ExitRowMovesWithTheBasePoint) {
     write("menu.bat", "REM B=0502\n:1 One\n");
     fake_key_at(2000, '1');
     EXPECT_EQ(0, fake_run_entry({"ruxmenu", "menu.bat", "/B=1010"}));
-    EXPECT_TRUE(ends_with(fake_output(), "\x1b[04;06H\x1b[00m\r\n"));
+    // Row 2 and column 1 moved by the base point (5, 2) of the header.
+    EXPECT_TRUE(ends_with(fake_output(), "\x1b[04;06H" + attr_seq(ATTR_NORMAL) + "\r\n"));
 }
 
 TEST_F(Startup, SleepLaunchEndsOnRowOne) {
     write("menu.bat", ":_SLEEP 1\n:1 One\n");
     EXPECT_EQ(0, fake_run_entry({"ruxmenu", "menu.bat"}));
-    EXPECT_TRUE(ends_with(fake_output(), "\x1b[01;01H\x1b[00m\r\n"));
+    EXPECT_TRUE(ends_with(fake_output(), move_to(EXIT_COLUMN, 1) + attr_seq(ATTR_NORMAL) + "\r\n"));
     EXPECT_EQ("\r\nmenu.bat _SLEEP\r\n", contents("_T.BAT"));
     EXPECT_GE(fake_now_ms(), 60000);
 }
