@@ -59,7 +59,9 @@ FakeAnswer probe_answer = ANSWER_NONE;
 int probe_delay_ms = 5;
 int output_form = OUTPUT_SJIS;
 std::string raw_output;
-std::string exit_bytes;
+// A plain array: tests build cursor sequences during static initialisation,
+// which sets these bytes before any std::string here would be constructed.
+char exit_bytes[64] = "";
 std::vector<std::pair<std::string, std::string>> environment;
 
 void default_clock() {
@@ -170,7 +172,7 @@ void fake_reset(long long origin_s) {
     probe_delay_ms = 5;
     output_form = OUTPUT_SJIS;
     raw_output.clear();
-    exit_bytes.clear();
+    exit_bytes[0] = '\0';
     environment.clear();
     reset_keyboard();   // a byte the keyboard held, a sequence cut off
 }
@@ -403,7 +405,9 @@ void platform_write_raw(const char* bytes, size_t count) {
     answer_probe(probe);
 }
 
-void platform_set_exit_bytes(const char* bytes) { exit_bytes = bytes; }
+void platform_set_exit_bytes(const char* bytes) {
+    snprintf(exit_bytes, sizeof exit_bytes, "%s", bytes);
+}
 
 long long platform_milliseconds() { return now_ms; }
 
