@@ -438,7 +438,11 @@ void platform_set_exit_bytes(const char* bytes) {
 long long platform_milliseconds() {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
+    // Unsigned, so that a clock set absurdly far (a test's fake time) wraps
+    // instead of overflowing; only differences are used.
+    unsigned long long ms = static_cast<unsigned long long>(now.tv_sec) * 1000ULL +
+                            static_cast<unsigned long long>(now.tv_nsec / 1000000);
+    return static_cast<long long>(ms & 0x3FFFFFFFFFFFFFFFULL);
 }
 
 const char* platform_environment(const char* name) { return getenv(name); }
