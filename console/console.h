@@ -243,7 +243,8 @@ constexpr int OUTPUT_UTF8 = 1;         // converted, ambiguous-width characters 
 constexpr int OUTPUT_UTF8_WIDE = 2;    // converted, ambiguous-width characters wide
 int platform_output_form();            // the locale's guess until set
 void platform_set_output_form(int form);
-// Bytes that bypass the conversion (the probe's own UTF-8 test characters).
+// Bytes that bypass the conversion (the probe's own UTF-8 test characters);
+// they may wait to go out in one write with the next screen bytes.
 void platform_write_raw(const char* bytes, size_t count);
 // Bytes the break and signal handlers write to a terminal on the way out.
 void platform_set_exit_bytes(const char* bytes);

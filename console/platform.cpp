@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -75,18 +76,25 @@ volatile sig_atomic_t exit_bytes_ready = -1;   // index of the whole one, -1: no
 
 // Async-signal-safe: colour reset, cursor shown and on column 1 below what
 // was drawn, so the shell's prompt never lands inside the frame.
+// A terminal that nobody reads must not hold the way out: the write does not
+// block, and the descriptor's flags are put back for the shell.
 void write_exit_bytes() {
     int ready = exit_bytes_ready;
     if (ready < 0 || !output_terminal) return;
+    int saved = errno;
     const char* bytes = exit_bytes[ready];
     size_t length = strlen(bytes);
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
     while (length > 0) {
         ssize_t written = write(STDOUT_FILENO, bytes, length);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
+        if (written <= 0) break;
         bytes += written;
         length -= static_cast<size_t>(written);
     }
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+    errno = saved;
 }
 
 void restore_terminal(int when) {
@@ -209,6 +217,26 @@ void write_bytes(const char* bytes, size_t count) {
     }
 }
 
+// Bytes that pass the conversion (the probe), sent in the same write as the
+// screen bytes that follow them, so the first frame leaves no later for them.
+char raw_prefix[64];
+size_t raw_prefix_length = 0;
+
+void write_after_prefix(const char* bytes, size_t count) {
+    if (raw_prefix_length == 0) {
+        write_bytes(bytes, count);
+        return;
+    }
+    struct iovec parts[2] = {{raw_prefix, raw_prefix_length}, {const_cast<char*>(bytes), count}};
+    ssize_t written = writev(STDOUT_FILENO, parts, 2);
+    size_t done = written > 0 ? static_cast<size_t>(written) : 0;
+    size_t prefix_done = done < raw_prefix_length ? done : raw_prefix_length;
+    write_bytes(raw_prefix + prefix_done, raw_prefix_length - prefix_done);   // a short write's rest
+    raw_prefix_length = 0;
+    size_t bytes_done = done - prefix_done;
+    write_bytes(bytes + bytes_done, count - bytes_done);
+}
+
 bool codeset_is_utf8() {
     const char* codeset = nl_langinfo(CODESET);
     return strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0;
@@ -314,7 +342,7 @@ char** platform_arguments(int* count) {
 
 void platform_write(const char* bytes, size_t count) {
     if (!utf8_terminal) {
-        write_bytes(bytes, count);
+        write_after_prefix(bytes, count);
         return;
     }
     const size_t piece = sizeof converted / 3;   // whole frames fit in one piece
@@ -322,7 +350,7 @@ void platform_write(const char* bytes, size_t count) {
         size_t part = count - done < piece ? count - done : piece;
         size_t length = sjis_to_utf8(&outgoing, reinterpret_cast<const unsigned char*>(bytes) + done,
                                      part, converted);
-        write_bytes(converted, length);
+        write_after_prefix(converted, length);
     }
 }
 
@@ -424,7 +452,14 @@ void platform_set_output_form(int form) {
     incoming = Utf8Stream{};
 }
 
-void platform_write_raw(const char* bytes, size_t count) { write_bytes(bytes, count); }
+void platform_write_raw(const char* bytes, size_t count) {
+    if (raw_prefix_length + count > sizeof raw_prefix) {
+        write_after_prefix(bytes, count);
+        return;
+    }
+    memcpy(raw_prefix + raw_prefix_length, bytes, count);
+    raw_prefix_length += count;
+}
 
 void platform_set_exit_bytes(const char* bytes) {
     int next = exit_bytes_ready == 0 ? 1 : 0;
