@@ -62,7 +62,8 @@ struct Child {
     bool exited = false;
     int status = 0;
     rusage usage{};
-    int reports = 0;   // cursor reports answered so far
+    int reports = 0;       // cursor reports answered so far
+    std::string replies;   // answers not sent yet
 };
 
 Child start(char** argv) {
@@ -95,14 +96,25 @@ void answer_reports(Child& c, const char* bytes, size_t count) {
     for (size_t at = chunk.find("\x1b[6n"); at != std::string_view::npos;
          at = chunk.find("\x1b[6n", at + 1)) {
         char reply[32];
-        int n = snprintf(reply, sizeof reply, "\x1b[1;%dR", 1 + step * c.reports++);
-        if (write(c.master, reply, static_cast<size_t>(n)) != n) die("write to master");
+        snprintf(reply, sizeof reply, "\x1b[1;%dR", 1 + step * c.reports++);
+        c.replies += reply;
     }
+}
+
+// The answers leave after the caller has looked at (and timed) what came,
+// and always before a key: a terminal answers at once, the timing does not
+// count the driver's own write.
+void send_replies(Child& c) {
+    if (c.replies.empty()) return;
+    if (write(c.master, c.replies.data(), c.replies.size()) != static_cast<ssize_t>(c.replies.size()))
+        die("write to master");
+    c.replies.clear();
 }
 
 // Reads what the master has, up to timeout_ms; returns bytes appended to out,
 // 0 on timeout, -1 once the child has exited (reaped) or the slave is closed.
 int pump(Child& c, std::string& out, int timeout_ms) {
+    send_replies(c);
     pollfd fds[2] = {{c.master, POLLIN, 0}, {c.pidfd, POLLIN, 0}};
     int ready = poll(fds, 2, timeout_ms);
     if (ready < 0) {
@@ -126,6 +138,7 @@ int pump(Child& c, std::string& out, int timeout_ms) {
 }
 
 void send(Child& c, char key) {
+    send_replies(c);
     if (write(c.master, &key, 1) != 1) die("write to master");
 }
 
