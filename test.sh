@@ -7,6 +7,8 @@
 set -eu
 cd "$(dirname "$0")"
 sh scripts/ensure-packages cmake g++ make libgtest-dev faketime tmux locales
+# node and npm install the independent holiday list the holiday test compares with.
+command -v npm >/dev/null 2>&1 || sh scripts/ensure-packages nodejs npm
 jobs=$(nproc 2>/dev/null || echo 2)
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUXMENU_WERROR=ON >/dev/null

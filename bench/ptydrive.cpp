@@ -9,6 +9,11 @@
 //       for the exit. KEY "-" starts and waits for the exit only. With REF
 //       (e.g. `true`), each run is followed by one of REF, started and
 //       waited for the same way, and both are reported.
+//   ptydrive calendar KEYS -- CMD...
+//       Opens the calendar screen ('*'), moves it to December, then KEYS
+//       presses of '+' and '-' by turns, each into another year, so that
+//       every redraw computes a year's holidays: the time from each key to
+//       the grid's last row, and the program's CPU time per key.
 //   ptydrive capture FILE -- CMD...
 //       Saves the bytes before the first seconds redraw, then sends '0'.
 //   ptydrive trace -- CMD...
@@ -461,6 +466,52 @@ int cycle(int runs, const char* key, char** argv, char** reference) {
     return failures == 0 ? 0 : 1;
 }
 
+// The calendar screen's grid ends on row 11 (its last week or a cleared row),
+// and the whole redraw leaves in one write.
+constexpr std::string_view GRID_LAST_ROW = "\x1b[11;05H";
+constexpr std::string_view GRID_HEADER = "\x1b[04;05H";
+
+int calendar(int keys, char** argv) {
+    Child c = start(argv);
+    std::string out;
+    if (first_seconds_redraw(c, out, 5000) == std::string::npos) return 2;
+    size_t from = out.size();
+    send(c, '*');
+    size_t at = wait_for(c, out, GRID_HEADER, from, 2000);
+    if (at == std::string::npos || wait_for(c, out, GRID_LAST_ROW, at, 2000) == std::string::npos) {
+        fprintf(stderr, "ptydrive: no calendar screen\n");
+        finish(c);
+        return 2;
+    }
+    int month = atoi(out.c_str() + at + GRID_HEADER.size() + 5);   // "yyyy-mm-dd"
+    for (; month < 12; ++month) {
+        from = out.size();
+        send(c, '+');
+        wait_for(c, out, GRID_LAST_ROW, from, 2000);
+    }
+    std::vector<double> answers;
+    ProcSample first = sample(c.pid);
+    for (int k = 0; k < keys && !c.exited; k++) {
+        from = out.size();
+        double sent = now(CLOCK_MONOTONIC);
+        send(c, k % 2 ? '-' : '+');
+        if (wait_for(c, out, GRID_LAST_ROW, from, 2000) == std::string::npos) break;
+        answers.push_back((now(CLOCK_MONOTONIC) - sent) * 1e3);
+        out.erase(0, out.size() > 4096 ? out.size() - 4096 : 0);
+    }
+    ProcSample last = sample(c.pid);
+    printf("keys %zu\n", answers.size());
+    printf("key_median_ms %.3f\n", median(answers));
+    printf("key_p90_ms %.3f\n", percentile(answers, 0.9));
+    if (!answers.empty())
+        printf("cpu_per_key_us %.1f\n", (last.cpu_ns - first.cpu_ns) / 1e3 / answers.size());
+    send(c, 'x');   // back to the main screen
+    wait_for(c, out, TOP_ROW, 0, 2000);
+    send(c, '0');
+    finish(c);
+    return 0;
+}
+
 int capture(const char* file, char** argv) {
     Child c = start(argv);
     std::string out;
@@ -504,6 +555,7 @@ int usage() {
     fprintf(stderr,
             "usage: ptydrive idle SETTLE MEASURE KEYS -- CMD...\n"
             "       ptydrive cycle RUNS KEY|- [REF...] -- CMD...\n"
+            "       ptydrive calendar KEYS -- CMD...\n"
             "       ptydrive capture FILE -- CMD...\n"
             "       ptydrive trace -- CMD...\n");
     return 2;
@@ -529,6 +581,7 @@ int main(int argc, char** argv) {
         argv[dash] = nullptr;
         return cycle(atoi(argv[2]), argv[3], command, argv + 4);
     }
+    if (mode == "calendar" && dash == 3) return calendar(atoi(argv[2]), command);
     if (mode == "capture" && dash == 3) return capture(argv[2], command);
     if (mode == "trace" && dash == 2) return trace(command);
     return usage();

@@ -15,11 +15,10 @@ extern char* schedule_file_name;          // DF= setting, else "date.dat"; null:
 // ---- date arithmetic ----
 extern DateRecord today_record;
 extern const char day_labels[];           // 31 two-byte labels
-extern const char* label_cursor;
 int day_of_week(int year, int month, int day);     // 0 Sunday .. 6 Saturday
 int days_in_month(int year, int month);            // month 0 to 14 allowed
 char* today_string(char* buffer);                  // "yyyy-mm-dd(ww)", 14 bytes
-void put_day_label();
+void put_day_label(int day);                       // day 1 to 31
 
 // ---- day marks and the schedule file ----
 constexpr unsigned char MARK_NOTE = 0x01;
@@ -35,7 +34,34 @@ int day_mark(int month, int day);
 // buffer and returns its day-mark index; -1 at the end of the file.
 int next_schedule_entry(TextFile* file);
 
+// ---- national holidays ----
+constexpr int HOLIDAY_FIRST_YEAR = 1948;   // the Act on National Holidays, 20 July 1948
+constexpr int HOLIDAY_LAST_YEAR = 2150;    // the equinox approximation's last year
+extern int holiday_year;                   // whose holidays day_marks and holiday_codes hold
+extern unsigned char holiday_codes[12 * 31];   // same index as day_marks; 0: no holiday
+// The holidays of year, one name per day-mark index, null where none; none at
+// all outside HOLIDAY_FIRST_YEAR to HOLIDAY_LAST_YEAR.
+void year_holidays(int year, const char* names[12 * 31]);
+// Makes the holiday bits of day_marks and holiday_codes those of year.
+void mark_holidays(int year);
+const char* holiday_name(int month, int day);   // of holiday_year; null: none
+
 // ---- month grid and calendar screen ----
+// Positions, relative to the base point.
+constexpr int GRID_WIDTH = 28;            // seven cells of four columns
+constexpr int TODAY_GRID_COLUMN = 43;     // the main screen's lower right box
+constexpr int TODAY_GRID_ROW = 13;
+constexpr int CALENDAR_BOX_COLUMN = 2;    // the calendar screen's box, 34 columns
+constexpr int CALENDAR_BOX_WIDTH = 34;
+constexpr int CALENDAR_TITLE_ROW = 3;
+constexpr int CALENDAR_BOTTOM_ROW = 12;
+constexpr int CALENDAR_GRID_COLUMN = 5;
+constexpr int CALENDAR_GRID_ROW = 4;
+constexpr int LIST_COLUMN = 2;            // the day's entries, one per row
+constexpr int LIST_FIRST_ROW = 15;
+constexpr int LIST_TEXT_WIDTH = 45;       // after one leading byte
+constexpr int LIST_BLANK_WIDTH = 35;      // the dash line over a listed row
+
 extern int16_t cursor_year;
 extern int16_t cursor_month;
 extern int16_t cursor_day;

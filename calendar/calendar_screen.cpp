@@ -9,25 +9,26 @@ int16_t cursor_day = 0;
 
 namespace {
 
-constexpr int LIST_FIRST_ROW = 15;
-constexpr int LIST_COLUMN = 2;
+constexpr int BOX_SIDE = 2;   // reverse-video columns on each side
 
 void draw_calendar_box() {
     put_str(color_seq(7));   // reverse video frame
-    put_str(locate_seq(2, 3));
+    put_str(locate_seq(CALENDAR_BOX_COLUMN, CALENDAR_TITLE_ROW));
     put_repeat(3, ' ');
+    // "Calender" is the screen's own spelling, kept on purpose: users' habits
+    // and the tests that find the screen by its title depend on it.
     put_str("Calender system");
-    put_repeat(16, ' ');
-    for (int row = 4; row <= 11; ++row) {
-        put_str(locate_seq(2, row));
-        put_repeat(2, ' ');
+    put_repeat(CALENDAR_BOX_WIDTH - 3 - 15, ' ');
+    for (int row = CALENDAR_TITLE_ROW + 1; row < CALENDAR_BOTTOM_ROW; ++row) {
+        put_str(locate_seq(CALENDAR_BOX_COLUMN, row));
+        put_repeat(BOX_SIDE, ' ');
         put_str(color_seq(0));
-        put_repeat(30, ' ');
+        put_repeat(CALENDAR_BOX_WIDTH - 2 * BOX_SIDE, ' ');
         put_str(color_seq(7));
-        put_repeat(2, ' ');
+        put_repeat(BOX_SIDE, ' ');
     }
-    put_str(locate_seq(2, 12));
-    put_repeat(34, ' ');
+    put_str(locate_seq(CALENDAR_BOX_COLUMN, CALENDAR_BOTTOM_ROW));
+    put_repeat(CALENDAR_BOX_WIDTH, ' ');
     put_str(color_seq(0));
 }
 
@@ -61,8 +62,9 @@ bool cursor_is_valid() {
            cursor_day <= days_in_month(cursor_year, cursor_month);
 }
 
-// Carries days over month ends and months over year ends; a day beyond the end
-// of a shorter month runs on into the next one.
+// Carries days over month ends and months over year ends. A day beyond the end
+// of a shorter month runs on into the next one on purpose (31 January then '+'
+// shows 3 March): a month step keeps the day number, as it always has.
 void normalise_cursor() {
     while (!cursor_is_valid()) {
         if (cursor_day < 1) {
@@ -113,7 +115,7 @@ int list_schedule_lines(int month, int day, int row) {
 int calendar_screen() {
     draw_calendar_box();
     for (;;) {
-        month_grid(5, 4, 1);
+        month_grid(CALENDAR_GRID_COLUMN, CALENDAR_GRID_ROW, 1);
         int next_row = list_day_entries(cursor_month, cursor_day, LIST_FIRST_ROW);
         flush_output();
         int key = read_key();
@@ -128,10 +130,16 @@ int calendar_screen() {
     }
 }
 
-// Lists the day's anniversary rows, then its schedule lines, one per row from
-// row down; returns the row below the last one written.
+// Lists the day's national holiday in the cursor's year, its anniversary rows,
+// then its schedule lines, one per row from row down; returns the row below
+// the last one written.
 int list_day_entries(int month, int day, int row) {
     put_str(color_seq(0));
+    mark_holidays(cursor_year);
+    if (const char* name = holiday_name(month, day)) {
+        put_str(locate_seq(LIST_COLUMN, row++));
+        print_text(" %-45.45s", name);
+    }
     for (int i = 0; anniversary_table[i] != nullptr; ++i) {
         const char* entry = anniversary_table[i];
         if (decimal_value(entry + 1) != month || decimal_value(entry + 4) != day) continue;
@@ -148,14 +156,18 @@ void today_grid(const char* text) {
     cursor_year = decimal_value(text);
     cursor_month = decimal_value(text + 5);
     cursor_day = decimal_value(text + 8);
-    month_grid(43, 13, 0);
+    month_grid(TODAY_GRID_COLUMN, TODAY_GRID_ROW, 0);
 }
 
-// Prints the schedule file's name and the low four mark bits of every day.
+// Prints the schedule file's name and the low four mark bits of every day,
+// with the holidays of the cursor's year.
 void calendar_help() {
+    mark_holidays(cursor_year);
     print_text("Calender system\n");
     if (schedule_file_name != nullptr) print_text(" 予定表 = %s\n", schedule_file_name);
     else print_text("     予定表のデータは有りません\n");
+    // "Raduze" heads the mark dump as it always has; kept on purpose, the
+    // dump's readers look for it.
     print_text("Raduze\n");
     print_text("   :");
     for (int day = 1; day <= 31; ++day) print_text(" %1d", day % 10);

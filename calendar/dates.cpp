@@ -8,7 +8,6 @@ DateRecord today_record;
 // Thirty-one labels of exactly two bytes: kanji numerals for 1 to 10 (with the
 // full-width digit for 8), ASCII digits from 11 on.
 const char day_labels[] = "壱弐参四五六七８九拾111213141516171819202122232425262728293031";
-const char* label_cursor = day_labels;
 
 namespace {
 
@@ -66,9 +65,9 @@ char* today_string(char* buffer) {
     return buffer;
 }
 
-// Writes the two bytes at the label cursor and moves it to the next label; the
-// month grid saves and restores the cursor around a month's labels.
-void put_day_label() {
-    put_char(static_cast<unsigned char>(*label_cursor++));
-    put_char(static_cast<unsigned char>(*label_cursor++));
+// Writes the two bytes of day's label.
+void put_day_label(int day) {
+    const char* label = day_labels + 2 * (day - 1);
+    put_char(static_cast<unsigned char>(label[0]));
+    put_char(static_cast<unsigned char>(label[1]));
 }

@@ -3,8 +3,6 @@
 
 namespace {
 
-constexpr int GRID_WIDTH = 28;   // seven cells of four columns
-
 void put_marked(int code, int c) {
     put_str(color_seq(code));
     put_char(c);
@@ -16,22 +14,22 @@ bool is_highlighted(int mark, int weekday) {
 }
 
 // The selected day stands in braces and shows no marks.
-void put_selected_day(bool highlighted) {
+void put_selected_day(int day, bool highlighted) {
     if (highlighted) put_str(color_seq(calendar_colour_1 + 10));
     put_char('{');
-    put_day_label();
+    put_day_label(day);
     put_char('}');
     if (highlighted) put_str(color_seq(0));
 }
 
 // Lead mark, label, trail mark; the holiday beats the anniversary in front,
 // the day off beats the note behind.
-void put_day_cell(int mark, bool highlighted) {
+void put_day_cell(int day, int mark, bool highlighted) {
     if (mark & MARK_HOLIDAY) put_marked(calendar_colour_1, '"');
     else if (mark & MARK_ANNIVERSARY) put_marked(calendar_colour_2, '.');
     else put_char(' ');
     if (highlighted) put_str(color_seq(calendar_colour_1 + 10));
-    put_day_label();
+    put_day_label(day);
     if (highlighted) put_str(color_seq(0));
     if (mark & MARK_DAY_OFF) put_marked(calendar_colour_1, 0xDE);   // half-width voiced mark
     else if (mark & MARK_NOTE) put_marked(calendar_colour_2, '.');
@@ -52,10 +50,9 @@ void put_grid_head(int column, int row) {
 
 // Draws the cursor's month with its top-left corner at column, row: header,
 // weekday row, four to six weeks, then blank rows through row + 7 when tall is
-// 1, else through row + 6. The label cursor is left where it was.
+// 1, else through row + 6. The holidays are those of the cursor's year.
 void month_grid(int column, int row, int tall) {
-    const char* saved_label = label_cursor;
-    label_cursor = day_labels;   // the d-th label written is day d's, wherever the cursor stood
+    mark_holidays(cursor_year);
     put_grid_head(column, row);
     int current = row + 2;
     put_str(locate_seq(column, current));
@@ -69,8 +66,8 @@ void month_grid(int column, int row, int tall) {
             put_str(locate_seq(column, ++current));
         }
         bool highlighted = is_highlighted(mark, weekday);
-        if (day == cursor_day) put_selected_day(highlighted);
-        else put_day_cell(mark, highlighted);
+        if (day == cursor_day) put_selected_day(day, highlighted);
+        else put_day_cell(day, mark, highlighted);
         ++weekday;
     }
     int last = tall == 1 ? row + 7 : row + 6;
@@ -78,7 +75,6 @@ void month_grid(int column, int row, int tall) {
         put_repeat(GRID_WIDTH - 4 * weekday, ' ');
         ++current;
     }
-    label_cursor = saved_label;
     for (; current <= last; ++current) {
         put_str(locate_seq(column, current));
         put_repeat(GRID_WIDTH, ' ');

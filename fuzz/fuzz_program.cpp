@@ -61,7 +61,7 @@ const char SCHEDULE[] =
     "*2026/12/24:day off\r\n"
     ":2027/01/01:new year\r\n"
     ":2026/11/30:end of November with a text that runs past forty-five bytes\r\n"
-    "*2026/09/15:holiday and day off\r\n"
+    "*2026/09/21:holiday and day off\r\n"
     ":2027/02/29:a day no February has in 2027\r\n"
     "this line does not count\r\n";
 const char ENTRY_KEYS[] = "0123AZ";

@@ -90,7 +90,7 @@ void check_listing(int month, int day) {
     int rows = list_day_entries(month, day, 15) - 15;
     size_t written = fuzz_output().size() - before;
     fuzz_require(written == 5 + static_cast<size_t>(rows) * (8 + 46), "listed lines are 46 columns");
-    int schedule_rows = rows - anniversaries_on(month, day);
+    int schedule_rows = rows - anniversaries_on(month, day) - (holiday_name(month, day) != nullptr);
     bool in_table = month >= 1 && month <= 12 && day >= 1 && day <= 31;
     int lines = in_table ? expected_lines[(month - 1) * 31 + (day - 1)] : 0;
     fuzz_require(schedule_rows == lines, "a day lists each of its schedule lines once");
@@ -127,9 +127,11 @@ void check_grid(int year, int month) {
     cursor_year = static_cast<int16_t>(year);
     cursor_month = static_cast<int16_t>(month);
     cursor_day = 1;
-    const char* label = label_cursor;
-    month_grid(5, 4, year & 1);
-    fuzz_require(label_cursor == label, "the grid leaves the label cursor where it was");
+    month_grid(CALENDAR_GRID_COLUMN, CALENDAR_GRID_ROW, year & 1);
+    fuzz_require(holiday_year == year, "the grid shows the holidays of its year");
+    for (int i = 0; i < 12 * 31; ++i)
+        fuzz_require(((day_marks[i] & MARK_HOLIDAY) != 0) == (holiday_codes[i] != 0),
+                     "a holiday bit where the year has a holiday, and only there");
 }
 
 }  // namespace
@@ -161,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (listed++ == 0) first_month = i / 31 + 1;
         check_listing(i / 31 + 1, i % 31 + 1);
     }
+    cursor_year = static_cast<int16_t>(year);   // the listings name this year's holidays
     check_listing(1, 1);
     check_listing(data[1] % 14, data[0] % 33);   // month 0 and 13, day 0 and 32 too
     check_help();

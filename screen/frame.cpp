@@ -50,14 +50,9 @@ static void draw_title(const char* title) {
     print_text(" >> ");
 }
 
-// Paints the whole main screen over what is shown: frame, title, the panel on
-// its initial page, the large clock, today's month and the schedule notice.
-void draw_main_screen() {
-    draw_frame();
-    draw_title(get_menu_title());
-    draw_menu_panel(PANEL_RESET, PANEL_TOP_ROW);
-    time_string(line_buffer);
-    draw_large_clock(line_buffer, CLOCK_COLUMN, CLOCK_ROW);
+// Today's month in the lower right box, with the cursor on today, and the
+// notice on the divider when today has any mark.
+static void draw_today() {
     line_buffer[14] = '\0';
     today_string(line_buffer);
     int month = decimal_value(line_buffer + 5);
@@ -68,6 +63,36 @@ void draw_main_screen() {
                    color_seq(NOTICE_COLOUR));
         put_str(color_seq(ATTR_NORMAL));
     }
+}
+
+// Paints the whole main screen over what is shown: frame, title, the panel on
+// its initial page, the large clock, today's month and the schedule notice.
+void draw_main_screen() {
+    draw_frame();
+    draw_title(get_menu_title());
+    draw_menu_panel(PANEL_RESET, PANEL_TOP_ROW);
+    time_string(line_buffer);
+    draw_large_clock(line_buffer, CLOCK_COLUMN, CLOCK_ROW);
+    draw_today();
+}
+
+// Once the date differs from the one the main screen shows, shows the new
+// day's month and notice. The divider under the notice and the bottom edge
+// under the grid (a six-week month writes over it) are mended first.
+void show_new_day() {
+    constexpr int NOTICE_WIDTH = 20;   // a blank and 19 half-width characters
+    if (today_record.year == 0) return;   // no main screen drawn yet
+    DateRecord now;
+    read_date(&now);
+    if (now.year == today_record.year && now.month == today_record.month &&
+        now.day == today_record.day)
+        return;
+    put_str(color_seq(frame_colour));
+    put_str(locate_seq(NOTICE_COLUMN, NOTICE_ROW));
+    put_repeat(NOTICE_WIDTH, '-');
+    put_str(locate_seq(TODAY_GRID_COLUMN, FRAME_BOTTOM));
+    put_repeat(GRID_WIDTH, '=');
+    draw_today();
 }
 
 // Shows n (above 0) in binary from COUNTDOWN_COLUMN of the bottom edge, lowest digit

@@ -28,8 +28,10 @@ static void show_new_second() {
     if (countdown > 0) --countdown;
     int minute = decimal_value(current_time + 3);
     int second = decimal_value(current_time + 6);
-    if (compare_text_n(current_time, previous_time, 5) != 0)
+    if (compare_text_n(current_time, previous_time, 5) != 0) {
         draw_large_clock(current_time, CLOCK_COLUMN, CLOCK_ROW);
+        show_new_day();
+    }
     // Set, not added: a held-up loop makes up no missed bell.
     if (!chime_enabled)
         pending_bells = 0;

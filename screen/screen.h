@@ -63,6 +63,7 @@ constexpr int LAUNCH_CANCELLED = -27;
 
 void draw_main_screen();
 void draw_countdown_bar(int n);
+void show_new_day();                // redraws today's month once the date changed
 int draw_menu_panel(int mode, int top_row);
 int main_loop();                    // returns 0 once a launch file was written
 void force_clock_redraw();

@@ -40,8 +40,8 @@
     X(clock_character) X(clock_attribute_state)                                           \
     /* calendar */                                                                        \
     X(calendar_colour_1) X(calendar_colour_2) X(weekly_day_off) X(schedule_file_name)     \
-    X(today_record) X(label_cursor) X(day_marks) X(cursor_year) X(cursor_month)           \
-    X(cursor_day)
+    X(today_record) X(holiday_year) X(holiday_codes) X(day_marks) X(cursor_year)          \
+    X(cursor_month) X(cursor_day)
 
 #define ENTRY(name) {#name, &name, sizeof name},
 const ProcessValue process_values[] = {PROCESS_VALUES(ENTRY)};

@@ -26,11 +26,17 @@ int screen_result = 99;
 void run_calendar_screen() { screen_result = calendar_screen(); }
 
 std::string padded(const std::string& text) {
-    std::string cut = text.substr(0, 45);
-    return cut + std::string(45 - cut.size(), ' ');
+    std::string cut = text.substr(0, LIST_TEXT_WIDTH);
+    return cut + std::string(LIST_TEXT_WIDTH - cut.size(), ' ');
 }
 
 std::string at(int column, int row) { return locate_seq(column, row); }
+
+size_t count_of(const std::string& haystack, const std::string& needle) {
+    size_t count = 0;
+    for (size_t p = 0; (p = haystack.find(needle, p)) != std::string::npos; p += needle.size()) ++count;
+    return count;
+}
 
 class Calendar : public ::testing::Test {
 protected:
@@ -122,12 +128,15 @@ TEST_F(Calendar, ScreenDrawsTheBoxAndTheGridAtColumn5Row4) {
     EXPECT_EQ(std::string(34, 'r'), attributes[11].substr(1, 34));
 }
 
-TEST_F(Calendar, FirstOfJanuaryListsItsTwoRowsAndTheKeyBlanksExactlyThose) {
+TEST_F(Calendar, FirstOfJanuaryListsItsRowsAndTheKeyBlanksExactlyThose) {
+    // The year's holiday first, then the anniversary rows in table order.
     set_cursor(2026, 1, 1);
+    const int first = LIST_FIRST_ROW;
     fake_clear_output();
-    EXPECT_EQ(17, list_day_entries(1, 1, 15));
-    EXPECT_EQ(std::string("\x1b[00m") + at(2, 15) + " " + padded(" HAPPY NEW YEAR ! ") +
-                  at(2, 16) + " " + padded("１年の計は元旦にあり"),
+    EXPECT_EQ(first + 3, list_day_entries(1, 1, first));
+    EXPECT_EQ(std::string("\x1b[00m") + at(LIST_COLUMN, first) + " " + padded("元日") +
+                  at(LIST_COLUMN, first + 1) + " " + padded(" HAPPY NEW YEAR ! ") +
+                  at(LIST_COLUMN, first + 2) + " " + padded("１年の計は元旦にあり"),
               fake_output());
 
     fake_keys("-q");
@@ -136,34 +145,62 @@ TEST_F(Calendar, FirstOfJanuaryListsItsTwoRowsAndTheKeyBlanksExactlyThose) {
     std::vector<std::string> screen = render_text(fake_output());
     const std::string dashes = "  -  -  -  -  -  -  -  -  -  -  -  ";
     ASSERT_EQ(35u, dashes.size());
-    for (int row : {15, 16}) {
+    for (int row = first; row < first + 3; ++row) {
         SCOPED_TRACE(row);
         // Columns 37 to 47 of the listed line stay; column 48 was never written.
         EXPECT_EQ("~" + dashes + std::string(11, ' ') + "~", screen[row - 1].substr(0, 48));
     }
-    EXPECT_EQ(std::string(48, '~'), screen[16].substr(0, 48));
+    EXPECT_EQ(std::string(48, '~'), screen[first + 2].substr(0, 48));
     EXPECT_EQ(1, cursor_day);
     EXPECT_EQ(12, cursor_month);
 }
 
-TEST_F(Calendar, RowsWithOtherSeparatorsAreFoundOnTheirDays) {
-    struct Case { int month, day; std::vector<std::string> texts; };
+TEST_F(Calendar, EachDayListsTheHolidayOfTheCursorsYearAndItsAnniversaries) {
+    struct Case { int year, month, day; std::vector<std::string> texts; };
     const Case cases[] = {
-        {7, 7, {"七夕 "}},
-        {8, 15, {"終戦記念日"}},
-        {4, 29, {"国民の休日  天皇誕生日(旧)"}},
-        {12, 25, {"メリー・クリスマス！"}},
-        {6, 20, {}},
+        {2026, 7, 7, {"七夕 "}},          // separators other than a slash
+        {2026, 8, 15, {"終戦記念日"}},
+        {2026, 4, 29, {"昭和の日"}},
+        {1988, 4, 29, {"天皇誕生日"}},
+        {1990, 4, 29, {"みどりの日"}},
+        {2026, 5, 1, {"メーデー"}},
+        {2019, 5, 1, {"天皇の即位の日", "メーデー"}},
+        {2026, 2, 14, {"St. VALENTINE'S DAY"}},
+        {2018, 12, 23, {"天皇誕生日"}},
+        {2019, 12, 23, {}},
+        {2026, 12, 25, {"メリー・クリスマス！"}},
+        {2026, 6, 20, {}},
+        {1900, 1, 1, {" HAPPY NEW YEAR ! ", "１年の計は元旦にあり"}},   // before the Act
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.month) + "/" + std::to_string(c.day));
+        SCOPED_TRACE(std::to_string(c.year) + "/" + std::to_string(c.month) + "/" + std::to_string(c.day));
+        set_cursor(c.year, c.month, c.day);
         fake_clear_output();
         EXPECT_EQ(20 + static_cast<int>(c.texts.size()), list_day_entries(c.month, c.day, 20));
         std::string expected = "\x1b[00m";
         for (size_t i = 0; i < c.texts.size(); ++i)
-            expected += at(2, 20 + static_cast<int>(i)) + " " + padded(c.texts[i]);
+            expected += at(LIST_COLUMN, 20 + static_cast<int>(i)) + " " + padded(c.texts[i]);
         EXPECT_EQ(expected, fake_output());
     }
+}
+
+TEST_F(Calendar, WalkingIntoAnotherYearShowsThatYearsHolidays) {
+    // Twelve months on from 23 December 2018, the emperor's birthday of 2018,
+    // to the same day of 2019, which has none.
+    set_cursor(2018, 12, 23);
+    fake_keys("++++++++++++q");
+    fake_clear_output();
+    ASSERT_EQ(-1, fake_run(run_calendar_screen));
+    std::string bytes = fake_output();
+    EXPECT_EQ(0u, bytes.find(std::string("\x1b[07m")));
+    EXPECT_NE(std::string::npos, bytes.find(at(LIST_COLUMN, LIST_FIRST_ROW) + " " + padded("天皇誕生日")));
+    EXPECT_EQ(1u, count_of(bytes, padded("天皇誕生日")));
+    std::vector<std::string> screen = render_text(bytes);
+    const int column = CALENDAR_GRID_COLUMN, row = CALENDAR_GRID_ROW;
+    EXPECT_EQ("2019-12-23                  ", screen[row - 1].substr(column - 1, 28));
+    EXPECT_EQ(" 22 {23}.24 .25  26  27  28 ", screen[row + 5 - 1].substr(column - 1, 28));
+    EXPECT_EQ(2019, holiday_year);
+    EXPECT_EQ(0, day_mark(12, 23));
 }
 
 TEST_F(Calendar, ScheduleLinesFollowTheAnniversariesCutAt45Bytes) {
@@ -216,18 +253,20 @@ TEST_F(Calendar, HelpShowsTheScheduleFileAndTheLowBitsOfEveryDay) {
     const std::string dump =
         "Raduze\r\n"
         "   : 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1 2 3 4 5 6 7 8 9 0 1\r\n"
-        "  1: 8 0 0 0 0 0 0 0 0 0 0 0 0 0 8 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0\r\n"
-        "  2: 0 0 4 4 0 0 4 0 0 0 8 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-        "  3: 0 0 4 0 0 0 0 0 0 0 0 0 0 4 0 0 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0\r\n"
+        "  1: 8 0 0 0 0 0 0 0 0 0 0 8 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+        "  2: 0 0 4 4 0 0 4 0 0 0 8 0 0 4 0 0 0 0 0 0 0 0 8 0 0 0 0 0 0 0 0\r\n"
+        "  3: 0 0 4 0 0 0 0 0 0 0 0 0 0 4 0 0 0 0 0 8 0 0 0 0 0 0 0 0 0 0 0\r\n"
         "  4: 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 8 0 0\r\n"
-        "  5: 4 0 8 8 8 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+        "  5: 4 0 8 8 8 8 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
         "  6: 0 0 0 4 0 0 0 0 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-        "  7: 0 0 0 0 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-        "  8: 0 0 0 0 0 0 0 1 0 0 0 0 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
-        "  9: 0 0 0 0 0 0 0 0 4 0 0 0 0 0 8 0 0 0 0 0 0 0 8 0 0 0 0 0 0 0 0\r\n"
-        " 10: 0 0 0 0 0 0 0 0 0 8 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1 0 0 0 0\r\n"
+        "  7: 0 0 0 0 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0 8 0 0 0 0 0 0 0 0 0 0 0\r\n"
+        "  8: 0 0 0 0 0 0 0 0 0 0 8 0 0 0 4 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
+        "  9: 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 8 8 8 0 0 0 0 0 0 0 0\r\n"
+        " 10: 0 0 0 0 0 0 0 0 0 0 0 8 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\r\n"
         " 11: 0 0 8 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 8 0 0 0 0 0 0 0 0\r\n"
-        " 12: 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 8 4 4 0 0 0 0 0 4\r\n";
+        " 12: 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 4 4 0 0 0 0 0 4\r\n";
+    // The holidays shown are those of the cursor's year, 2026 here.
+    set_cursor(2026, 12, 20);
     fake_clear_output();
     calendar_help();
     EXPECT_EQ(heading + "     \x97\x5C\x92\xE8\x95\x5C\x82\xCC\x83\x66\x81\x5B\x83\x5E\x82\xCD"
@@ -248,7 +287,7 @@ TEST_F(Calendar, HelpShowsTheScheduleFileAndTheLowBitsOfEveryDay) {
 
 TEST_F(Calendar, TodayGridPutsTheCursorOnTheTextsDate) {
     fake_clear_output();
-    today_grid("1980-01-15(火)");
+    today_grid("1980-01-15(火)");   // 1 and 15 January are holidays of 1980
     EXPECT_EQ(1980, cursor_year);
     EXPECT_EQ(1, cursor_month);
     EXPECT_EQ(15, cursor_day);
@@ -262,13 +301,14 @@ TEST_F(Calendar, TodayGridPutsTheCursorOnTheTextsDate) {
         " 六  七  ８  九  拾  11  12 ",
         " 13  14 {15} 16  17  18  19 ",
         " 20  21  22  23  24  25  26 ",
-        " 27  28  29. 30  31         ",
+        " 27  28  29  30  31         ",
         std::string(28, '~'),
     };
+    const int column = TODAY_GRID_COLUMN, row = TODAY_GRID_ROW;
     for (size_t i = 0; i < rows.size(); ++i)
-        EXPECT_EQ(rows[i], text[12 + i].substr(42, 28)) << "row " << 13 + i;
-    EXPECT_EQ("........bbbb................", attributes[16].substr(42, 28));
-    EXPECT_EQ("........1bb.................", attributes[14].substr(42, 28));
+        EXPECT_EQ(rows[i], text[row - 1 + i].substr(column - 1, 28)) << "row " << row + i;
+    EXPECT_EQ("........bbbb................", attributes[row + 3].substr(column - 1, 28));
+    EXPECT_EQ("........1bb.................", attributes[row + 1].substr(column - 1, 28));
 }
 
 TEST(AnniversaryTable, RowsHaveTheirFixedColumnsAndAgreeWithTheBuiltInMarks) {
@@ -281,39 +321,28 @@ TEST(AnniversaryTable, RowsHaveTheirFixedColumnsAndAgreeWithTheBuiltInMarks) {
         EXPECT_NE(nullptr, strchr("/-.", row[3]));
         int month = decimal_value(row + 1), day = decimal_value(row + 4);
         ASSERT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= days_in_month(2024, month));
-        int mark = day_mark(month, day);
-        if (row[6] == '*') EXPECT_NE(0, mark & MARK_HOLIDAY);
-        else if (row[6] == '#') EXPECT_NE(0, mark & MARK_ANNIVERSARY);
-        else if (row[6] == '.') EXPECT_NE(0, mark & MARK_NOTE);
+        // Holidays come from the rules alone; only anniversaries carry a mark.
+        if (row[6] == '#') EXPECT_EQ(MARK_ANNIVERSARY, day_mark(month, day));
         else EXPECT_EQ(':', row[6]);
     }
-    EXPECT_EQ(35, rows);
-    EXPECT_EQ('-', anniversary_table[10][3]);
-    EXPECT_EQ('.', anniversary_table[11][3]);
-    EXPECT_EQ(14u, strlen(anniversary_table[13] + strlen("#04/29*国民の休日  ")));
+    EXPECT_EQ(17, rows);
+    EXPECT_STREQ("#07-07#七夕 ", anniversary_table[8]);
+    EXPECT_STREQ("#08.15#終戦記念日", anniversary_table[9]);
 
-    // Every built-in bit has a row of its kind on its date, and no other bit is set.
+    // Every built-in bit is an anniversary with its row; no day carries a note,
+    // a holiday or a day off before the schedule file and the year are read.
     for (int month = 1; month <= 12; ++month) {
         for (int day = 1; day <= 31; ++day) {
             int mark = day_mark(month, day);
             SCOPED_TRACE(std::to_string(month) + "/" + std::to_string(day));
-            EXPECT_EQ(0, mark & ~(MARK_HOLIDAY | MARK_ANNIVERSARY | MARK_NOTE));
-            for (auto [bit, kind] : {std::pair{MARK_HOLIDAY, '*'}, {MARK_ANNIVERSARY, '#'},
-                                     {MARK_NOTE, '.'}}) {
-                if (!(mark & bit)) continue;
-                bool found = false;
-                for (int i = 0; anniversary_table[i] != nullptr; ++i) {
-                    const char* row = anniversary_table[i];
-                    found |= row[6] == kind && decimal_value(row + 1) == month &&
-                             decimal_value(row + 4) == day;
-                }
-                EXPECT_TRUE(found) << "kind " << kind;
+            EXPECT_EQ(0, mark & ~MARK_ANNIVERSARY);
+            if (mark == 0) continue;
+            bool found = false;
+            for (int i = 0; anniversary_table[i] != nullptr; ++i) {
+                const char* row = anniversary_table[i];
+                found |= row[6] == '#' && decimal_value(row + 1) == month && decimal_value(row + 4) == day;
             }
+            EXPECT_TRUE(found);
         }
     }
-    int notes = 0, birthdays = 0;
-    for (int i = 0; i < 12 * 31; ++i) notes += (day_marks[i] & MARK_NOTE) != 0;
-    for (int i = 29; i < 35; ++i) birthdays += strstr(anniversary_table[i], "誕生日") != nullptr;
-    EXPECT_EQ(5, notes);
-    EXPECT_EQ(6, birthdays);
 }

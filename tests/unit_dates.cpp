@@ -106,15 +106,17 @@ TEST(TodayString, WritesFourteenBytesOfTodayAndNothingBeyond) {
     EXPECT_EQ(std::string("1980-01-01(\x89\xCE)"), std::string(buffer, 14));
 }
 
-TEST(DayLabels, ThirtyOneCallsWriteTheSixtyTwoLabelBytes) {
-    label_cursor = day_labels;
+TEST(DayLabels, EachDayWritesItsTwoLabelBytes) {
     fake_clear_output();
-    for (int d = 1; d <= 31; ++d) put_day_label();
+    for (int d = 1; d <= 31; ++d) put_day_label(d);
     // 壱 弐 参 四 五 六 七 ８ 九 拾 in Shift-JIS, then the ASCII pairs 11 to 31.
     const std::string expected =
         std::string("\x88\xEB\x93\xF3\x8E\x51\x8E\x6C\x8C\xDC\x98\x5A\x8E\xB5\x82\x57\x8B\xE3\x8F\x45") +
         "111213141516171819202122232425262728293031";
     EXPECT_EQ(expected, fake_output());
     EXPECT_EQ(62u, strlen(day_labels));
-    EXPECT_EQ(day_labels + 62, label_cursor);
+    // By index, in any order: no position is carried from one call to the next.
+    fake_clear_output();
+    for (int d : {31, 8, 1, 8}) put_day_label(d);
+    EXPECT_EQ("31\x82\x57\x88\xEB\x82\x57", fake_output());
 }

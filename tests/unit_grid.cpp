@@ -41,26 +41,29 @@ const std::string UNTOUCHED(28, '~');
 
 TEST(MonthGrid, FebruaryFromSundayFillsFourWeeksAndClearsBelow) {
     // February 2026 begins on a Sunday: no blanks before the 1st, no trail
-    // blanks after the 28th, rows + 6 and + 7 cleared on a tall grid.
-    std::string bytes = grid_bytes(2026, 2, 20, 5, 4, 1);
-    expect_block(render_text(bytes), 5, 4, {
+    // blanks after the 28th, rows + 6 and + 7 cleared on a tall grid. The
+    // holidays are 2026's: 11 and 23 February.
+    const int column = CALENDAR_GRID_COLUMN, row = CALENDAR_GRID_ROW;
+    std::string bytes = grid_bytes(2026, 2, 20, column, row, 1);
+    expect_block(render_text(bytes), column, row, {
         "2026-02-20                  ",
         " 日  月  火  水  木  金  土 ",
         " 壱  弐 .参 .四  五  六 .七 ",
         " ８  九  拾 \"11  12  13 .14 ",
         " 15  16  17  18  19 {20} 21 ",
-        " 22  23  24  25  26  27  28 ",
+        " 22 \"23  24  25  26  27  28 ",
         BLANK,
         BLANK,
         UNTOUCHED,
     }, '~');
-    expect_block(render_attributes(bytes), 5, 4, {
+    expect_block(render_attributes(bytes), column, row, {
         PLAIN, PLAIN,
         "........2...2...........2...",
         "............1bb.........2...",
-        PLAIN, PLAIN, PLAIN, PLAIN,
+        PLAIN,
+        "....1bb.....................",
+        PLAIN, PLAIN,
     }, '.');
-    EXPECT_EQ(day_labels, label_cursor);
 }
 
 TEST(MonthGrid, SixWeekMonthDrawsItsSixthRowEvenWhenShort) {
@@ -74,32 +77,33 @@ TEST(MonthGrid, SixWeekMonthDrawsItsSixthRowEvenWhenShort) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tall);
-        label_cursor = day_labels;
-        std::string bytes = grid_bytes(2026, 8, 31, 43, 13, c.tall);
-        expect_block(render_text(bytes), 43, 13, {
+        const int column = TODAY_GRID_COLUMN, row = TODAY_GRID_ROW;
+        std::string bytes = grid_bytes(2026, 8, 31, column, row, c.tall);
+        expect_block(render_text(bytes), column, row, {
             "2026-08-31                  ",
             " 日  月  火  水  木  金  土 ",
             "                         壱 ",
-            " 弐  参  四  五  六  七  ８.",
-            " 九  拾  11  12  13  14 .15 ",
+            " 弐  参  四  五  六  七  ８ ",
+            " 九  拾 \"11  12  13  14 .15 ",
             " 16  17  18  19  20  21  22 ",
             " 23  24  25  26  27  28  29 ",
             c.last_row,
             UNTOUCHED,
         }, '~');
-        expect_block(render_attributes(bytes), 43, 13, {
+        expect_block(render_attributes(bytes), column, row, {
             PLAIN, PLAIN, PLAIN,
-            "...........................2",
-            "........................2...",
+            PLAIN,
+            "........1bb.............2...",
             PLAIN, PLAIN, PLAIN,
         }, '.');
-        EXPECT_EQ(day_labels, label_cursor);
     }
 }
 
 TEST(MonthGrid, MarksHighlightsAndColoursFollowTheBitsAndSettings) {
     // January 2026 begins on a Thursday. Sunday is a weekly day off, and the
-    // selected 4th is a Sunday: highlighted braces, no marks.
+    // selected 4th is a Sunday: highlighted braces, no marks. The year's own
+    // holidays (1 and 12 January) are marked first, then the bits set here.
+    mark_holidays(2026);
     day_marks[0] = MARK_HOLIDAY | MARK_SCHEDULE | MARK_NOTE;                       // 0x89
     day_marks[5] = MARK_SCHEDULE | MARK_DAY_OFF;                                    // 0x82
     day_marks[6] = MARK_SCHEDULE | MARK_NOTE;                                       // 0x81
@@ -112,9 +116,9 @@ TEST(MonthGrid, MarksHighlightsAndColoursFollowTheBitsAndSettings) {
         " 日  月  火  水  木  金  土 ",
         "                \"壱. 弐  参 ",
         "{四} 五  六\xDE" " 七. ８  九 \"拾 ",
-        " 11  12  13  14 \"15  16  17 ",
+        " 11 \"12  13  14  15  16  17 ",
         " 18  19  20\xDE" " 21  22  23  24 ",
-        " 25  26  27  28  29. 30  31 ",
+        " 25  26  27  28  29  30  31 ",
         BLANK,
     };
     // 1 colour 1, 2 colour 2, b the highlight; replaced per colour setting below.
@@ -122,9 +126,9 @@ TEST(MonthGrid, MarksHighlightsAndColoursFollowTheBitsAndSettings) {
         PLAIN, PLAIN,
         "................1bb2........",
         "bbbb.....bb1...2........1bb.",
-        ".bb.............1bb.........",
+        ".bb.1bb.....................",
         ".bb......bb1................",
-        ".bb................2........",
+        ".bb.........................",
         PLAIN,
     };
     struct Colours { int first, second; char c1, bg, c2; };
@@ -137,14 +141,16 @@ TEST(MonthGrid, MarksHighlightsAndColoursFollowTheBitsAndSettings) {
         for (std::string& row : expected)
             for (char& cell : row)
                 cell = cell == '1' ? s.c1 : cell == 'b' ? s.bg : cell == '2' ? s.c2 : cell;
-        std::string bytes = grid_bytes(2026, 1, 4, 5, 4, 1);
-        expect_block(render_text(bytes), 5, 4, text, '~');
-        expect_block(render_attributes(bytes), 5, 4, expected, '.');
+        const int column = CALENDAR_GRID_COLUMN, row = CALENDAR_GRID_ROW;
+        std::string bytes = grid_bytes(2026, 1, 4, column, row, 1);
+        expect_block(render_text(bytes), column, row, text, '~');
+        expect_block(render_attributes(bytes), column, row, expected, '.');
     }
 }
 
 TEST(MonthGrid, EveryEscapeSequenceIsResetAfterItsMark) {
     // The byte stream of one marked day: each coloured part closes with a reset.
+    mark_holidays(2026);
     day_marks[31 + 10 - 1] = MARK_HOLIDAY | MARK_SCHEDULE | MARK_DAY_OFF;   // 10 February
     std::string bytes = grid_bytes(2026, 2, 1, 1, 1, 0);
     const std::string cell = std::string(" ") +

@@ -23,6 +23,7 @@ protected:
         char pattern[] = "/tmp/ruxmenu-schedule-XXXXXX";
         ASSERT_NE(nullptr, mkdtemp(pattern));
         directory = pattern;
+        mark_holidays(2026);   // the holiday bits of the year the main screen shows
         memcpy(builtin, day_marks, sizeof builtin);
     }
     void TearDown() override {
