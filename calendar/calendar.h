@@ -10,6 +10,7 @@
 extern int16_t calendar_colour_1;         // 31 at start
 extern int16_t calendar_colour_2;         // 32 at start
 extern unsigned char weekly_day_off[8];   // 0 Sunday .. 6 Saturday; 7 unused
+extern long long schedule_bytes_at_start;  // what load_schedule read
 extern char* schedule_file_name;          // DF= setting, else "date.dat"; null: none
 
 // ---- date arithmetic ----

@@ -97,6 +97,9 @@ int list_schedule_lines(int month, int day, int row) {
     if (schedule_file_name == nullptr) return row;
     TextFile* file = open_text_file(schedule_file_name);
     if (file == nullptr) return row;   // removed since start-up: nothing to list
+    // A file that grew without end since start-up cannot hold the keys up:
+    // one view reads twice what start-up read, and 4 MiB more.
+    bound_text_file(file, 2 * schedule_bytes_at_start + (4LL << 20));
     int wanted = (month - 1) * 31 + (day - 1);
     for (int index; (index = next_schedule_entry(file)) >= 0;) {
         if (index != wanted) continue;

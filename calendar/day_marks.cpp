@@ -7,6 +7,7 @@ int16_t calendar_colour_1 = 31;   // red; the highlight uses its background 41
 int16_t calendar_colour_2 = 32;   // green
 unsigned char weekly_day_off[8] = {};
 char* schedule_file_name = nullptr;
+long long schedule_bytes_at_start = 0;
 
 // Built-in marks, one row of 31 days per month: 4 on the anniversaries. The
 // holiday bits are those of one year at a time (mark_holidays).
@@ -85,6 +86,7 @@ int load_schedule() {
             if (verbose_flag) put_line(line_buffer);
             day_marks[index] |= MARK_SCHEDULE | (line_buffer[0] == '*' ? MARK_DAY_OFF : MARK_NOTE);
         }
+        schedule_bytes_at_start = text_file_position(file);
         close_text_file(file);
     }
     if (verbose_flag) print_text("\n .. end\n");

@@ -135,8 +135,20 @@ constexpr int COMMAND_TAIL_TEXT_MAX = 126;
 unsigned char* copy_command_tail(unsigned char* buffer);
 
 // ---- text files (text_file.cpp) ----
+// A file whose first 64 KiB are valid UTF-8 holding a multi-byte character,
+// or that begins with a byte order mark, is read as UTF-8: every character
+// reaches the reader as its CP932 bytes; one without a CP932 form as 〓 when
+// it is wide, as '?' otherwise, and so is a broken sequence. Any other file
+// is read byte for byte.
 struct TextFile;
-TextFile* open_text_file(const char* name);   // null when it cannot be opened
+// Null when name is no regular file or cannot be opened; never blocks.
+TextFile* open_text_file(const char* name);
+// Reads no more than bytes of the file from its start, without verbose notes.
+void bound_text_file(TextFile* file, long long bytes);
+long long text_file_position(const TextFile* file);   // bytes of the file read so far
+// The file's own bytes of the latest line read from a UTF-8 file (a file name
+// must keep them), or null for a file read byte for byte.
+const char* text_file_source(TextFile* file);
 // At most bound - 1 bytes up to and including the first "\n", then a NUL; CR
 // bytes are dropped, 0x1A ends the file. Null at the end when nothing was read.
 char* read_text_line(char* buffer, int bound, TextFile* file);

@@ -97,37 +97,89 @@ void write_exit_bytes() {
     errno = saved;
 }
 
+// Signals are held while the mode changes, so a handler never sees the
+// terminal raw with the flag saying otherwise.
+void change_terminal_mode(const struct termios* mode, int when, sig_atomic_t raw) {
+    sigset_t all, saved;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &saved);
+    if (raw) raw_mode_on = 1;   // marked first: a raw terminal always has the flag
+    bool changed = tcsetattr(STDIN_FILENO, when, mode) == 0;
+    if (!raw || !changed) raw_mode_on = 0;
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+// What a run that fails must take back: the temporary file being written and
+// the file it became. Plain buffers, so that a signal handler can unlink them.
+char temporary_name[4096 + 8];
+volatile sig_atomic_t temporary_pending = 0;
+char written_name[4096];
+volatile sig_atomic_t written_pending = 0;
+
+void note_written(const char* path) {
+    size_t length = strlen(path);
+    if (length >= sizeof written_name) return;
+    written_pending = 0;
+    memcpy(written_name, path, length + 1);
+    written_pending = 1;
+}
+
+// A run that ends in failure or by a signal leaves no launch file of its
+// own. Safe in a signal handler.
+void take_back_written_files() {
+    if (temporary_pending) unlink(temporary_name);
+    if (written_pending) unlink(written_name);
+    temporary_pending = 0;
+    written_pending = 0;
+}
+
 void restore_terminal(int when) {
+    if (raw_mode_on) change_terminal_mode(&original_mode, when, 0);
+}
+
+// In a handler: the signals are held already, and nothing may be waited for.
+void restore_terminal_now() {
     if (raw_mode_on) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &original_mode);
         raw_mode_on = 0;
-        tcsetattr(STDIN_FILENO, when, &original_mode);
     }
 }
 
-void enter_raw_mode() {
-    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_mode) == 0) raw_mode_on = 1;
-}
+void enter_raw_mode() { change_terminal_mode(&raw_mode, TCSADRAIN, 1); }
 
 // The break key: the process ends at once with code 1, output left as it is.
 void on_break(int) {
     write_exit_bytes();
-    restore_terminal(TCSANOW);
+    restore_terminal_now();
+    take_back_written_files();
     _exit(EXIT_BREAK);
+}
+
+// Ends the process by signal_number at its default action, so the parent
+// sees what happened.
+void die_of(int signal_number) {
+    signal(signal_number, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    raise(signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    _exit(128 + signal_number);   // not reached for a signal that ends the process
 }
 
 // Termination and fatal signals: give the terminal back, then die of the
 // same signal so the parent sees what happened.
 void on_fatal(int signal_number) {
     write_exit_bytes();
-    restore_terminal(TCSANOW);
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
+    restore_terminal_now();
+    take_back_written_files();
+    die_of(signal_number);
 }
 
 void on_suspend(int) {
     int saved = errno;
     bool was_raw = raw_mode_on;
-    restore_terminal(TCSANOW);
+    restore_terminal_now();
     signal(SIGTSTP, SIG_DFL);
     sigset_t stop;
     sigemptyset(&stop);
@@ -138,7 +190,10 @@ void on_suspend(int) {
     action.sa_handler = on_suspend;
     action.sa_flags = SA_RESTART;
     sigaction(SIGTSTP, &action, nullptr);
-    if (was_raw && tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode) == 0) raw_mode_on = 1;
+    if (was_raw) {
+        raw_mode_on = 1;
+        if (tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode) != 0) raw_mode_on = 0;
+    }
     errno = saved;
 }
 
@@ -152,7 +207,7 @@ void install(int signal_number, void (*handler)(int)) {
     struct sigaction action{};
     action.sa_handler = handler;
     action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
+    sigfillset(&action.sa_mask);   // one handler at a time
     sigaction(signal_number, &action, nullptr);
 }
 
@@ -162,6 +217,18 @@ void install_unless_ignored(int signal_number, void (*handler)(int)) {
     if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
         return;
     install(signal_number, handler);
+}
+
+// Every signal whose default action ends the process gives the terminal back
+// first. Those a caller may ignore on purpose stay ignored; the faults of the
+// program itself are always caught.
+void install_fatal_handlers() {
+    for (int s : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                  SIGXCPU, SIGSYS, SIGTRAP, SIGPWR, SIGSTKFLT, SIGIO})
+        install_unless_ignored(s, on_fatal);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; s++) install_unless_ignored(s, on_fatal);
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        install(s, on_fatal);
 }
 
 // A closed standard descriptor would be taken by the next file opened, and
@@ -197,6 +264,7 @@ void make_raw_mode() {
 
 [[noreturn]] void output_gone() {
     restore_terminal(TCSANOW);
+    take_back_written_files();
     _exit(EXIT_BREAK);
 }
 
@@ -320,10 +388,7 @@ void platform_start(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);   // a closed output shows as EPIPE instead
     signal(SIGXFSZ, SIG_IGN);   // a file size limit shows as EFBIG: a clear error
     install_unless_ignored(SIGINT, on_break);
-    for (int s : {SIGTERM, SIGHUP, SIGQUIT})
-        install_unless_ignored(s, on_fatal);
-    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        install(s, on_fatal);
+    install_fatal_handlers();
     utf8_terminal = isatty(STDOUT_FILENO) && locale_is_utf8();
     output_form = utf8_terminal ? OUTPUT_UTF8 : OUTPUT_SJIS;
     watch_the_terminal();
@@ -424,6 +489,7 @@ void platform_exit(int code) {
         if (length > 0) write_bytes(rest, length);
     }
     restore_terminal(TCSADRAIN);
+    if (code != 0) take_back_written_files();
     exit(code);
 }
 
@@ -525,23 +591,27 @@ int write_all(int fd, const char* bytes, size_t count) {
 
 int platform_replace_file(const char* path, const char* bytes, size_t count) {
     size_t length = strlen(path);
-    char* temporary = static_cast<char*>(malloc(length + 8));
-    if (temporary == nullptr) return ENOMEM;
-    memcpy(temporary, path, length);
-    memcpy(temporary + length, ".XXXXXX", 8);
-    int fd = mkstemp(temporary);   // mode 0600: the file is the user's own
+    if (length + 8 > sizeof temporary_name) return ENAMETOOLONG;
+    // The name is known to the signal handlers before the file exists.
+    memcpy(temporary_name, path, length);
+    memcpy(temporary_name + length, ".XXXXXX", 8);
+    temporary_pending = 1;
+    int fd = mkstemp(temporary_name);   // mode 0600: the file is the user's own
     if (fd < 0) {
-        int error = errno;
-        free(temporary);
-        return error;
+        temporary_pending = 0;
+        return errno;
     }
     // No fsync: the rename alone keeps a crashed or killed run from leaving a
     // partial file, and the wrapper reads the line at once.
     int error = write_all(fd, bytes, count);
     if (close(fd) != 0 && error == 0) error = errno;
-    if (error == 0 && rename(temporary, path) != 0) error = errno;
-    if (error != 0) unlink(temporary);
-    free(temporary);
+    if (error == 0) note_written(path);
+    if (error == 0 && rename(temporary_name, path) != 0) {
+        error = errno;
+        written_pending = 0;
+    }
+    if (error != 0) unlink(temporary_name);
+    temporary_pending = 0;
     return error;
 }
 

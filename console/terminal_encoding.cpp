@@ -236,3 +236,35 @@ int utf8_to_sjis(Utf8Stream* s, unsigned char byte, unsigned char out[2]) {
     s->need = s->have = 0;
     return put_sjis(s->bytes, n, out);
 }
+
+int utf8_character_length(const unsigned char* s, size_t n) {
+    int length = sequence_length(s[0]);
+    if (length <= 1) return length;
+    for (int i = 1; i < length; i++) {
+        if ((size_t)i == n) return -1;
+        if (!continues(s[0], i, s[i])) return 0;
+    }
+    return length;
+}
+
+int utf8_character_to_cp932(const unsigned char* s, int n, unsigned char out[2]) {
+    if (n == 1) {
+        out[0] = s[0];
+        return 1;
+    }
+    return put_sjis(s, n, out);
+}
+
+unsigned long utf8_code_point(const unsigned char* s, int n) { return code_point(s, n); }
+
+bool is_wide_character(unsigned long c) {
+    static const unsigned long wide[][2] = {
+        {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
+        {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+        {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
+        {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+    };
+    for (const auto& range : wide)
+        if (c >= range[0] && c <= range[1]) return true;
+    return false;
+}

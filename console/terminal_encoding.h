@@ -59,3 +59,18 @@ struct Utf8Stream {
 // form, malformed). A byte that breaks a sequence is read afresh, so an ESC or
 // CR after a broken character still arrives. A zeroed Utf8Stream starts.
 int utf8_to_sjis(Utf8Stream* s, unsigned char byte, unsigned char out[2]);
+
+// ---- UTF-8 text files read as Shift-JIS ----
+
+// Length of the UTF-8 character that starts s (n bytes available): 1 to 4 for
+// a well-formed one; 0 when s starts none (a stray or broken byte); -1 when
+// the n bytes are a correct start cut short.
+int utf8_character_length(const unsigned char* s, size_t n);
+// The CP932 form of one well-formed UTF-8 character of n bytes: its 1 or 2
+// bytes into out, or 0 when CP932 has none.
+int utf8_character_to_cp932(const unsigned char* s, int n, unsigned char out[2]);
+// Whether the character of code point c takes two columns (East Asian Wide or
+// Fullwidth); decided by a built-in table, not by the locale.
+bool is_wide_character(unsigned long c);
+// Code point of a well-formed UTF-8 character of n bytes.
+unsigned long utf8_code_point(const unsigned char* s, int n);

@@ -6,6 +6,8 @@
 // runs with a keyboard that has nothing to give, so it draws the main screen
 // and ends as when input ends. The work directory holds menu.bat (the
 // example menu), golden.bat and date.dat for the words to name.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -156,10 +158,21 @@ void check_settings(const Settings& m) {
                  "DF=: the first one wins, else date.dat; none when it is missing");
 }
 
+// A word names the menu file unless it begins with '/' and is /V, a setting
+// keyword, or a word without a second '/' that names no file.
+bool names_menu_file(const char* word) {
+    if (word[0] != '/') return true;
+    if (strcmp(word, "/V") == 0) return false;
+    for (const char* keyword : {"KC=", "W=", "F=", "B=", "TC=", "DF=", "G="})
+        if (strncmp(word + 1, keyword, strlen(keyword)) == 0) return false;
+    struct stat status;
+    return strchr(word + 1, '/') != nullptr || (stat(word, &status) == 0 && S_ISREG(status.st_mode));
+}
+
 void check_names(int argc, char** argv) {
     const char* plain = nullptr;
     for (int i = 1; i < argc; ++i)
-        if (argv[i][0] != '/') plain = argv[i];
+        if (names_menu_file(argv[i])) plain = argv[i];
     bool found = plain != nullptr && find_file(plain, 0) == 0;
     fuzz_require(menu_file_name != nullptr, "a menu file name is chosen");
     if (found) fuzz_require(menu_file_name == plain, "the last plain word names the menu file");
@@ -223,7 +236,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Settings expected;
     if (opened_menu_file_name != nullptr) model_header(&expected, opened_menu_file_name);
     for (int i = 1; i < argc; ++i)
-        if (words[i][0] == '/') model_setting(&expected, words[i] + 1);
+        if (words[i][0] == '/' && !names_menu_file(words[i])) model_setting(&expected, words[i] + 1);
     check_settings(expected);
 
     fuzz_restore_state();

@@ -1,6 +1,7 @@
 // The fuzz targets' side of the scripted platform (tests/fake_platform.cpp):
 // its options as the targets use them, and the work directory.
 #include "fuzz/fuzz_platform.h"
+#include "fuzz/utf8_model.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,7 +121,10 @@ void fuzz_require(bool ok, const char* rule) {
 }
 
 std::vector<std::string> fuzz_text_pieces(const void* data, size_t size) {
-    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    // A UTF-8 file reaches the reader as CP932.
+    const std::string text = utf8_model::reader_bytes(static_cast<const char*>(data), size);
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size = text.size();
     std::vector<std::string> pieces;
     std::string piece;
     for (size_t i = 0; i < size && bytes[i] != 0x1A; ++i) {

@@ -34,13 +34,18 @@ void replace_title(const char* text) {
     menu_title = copy;
 }
 
-void header_line(const char* line) {
+// source: the line as the file holds it when it was converted from UTF-8, so
+// that the file names of DF= and G= keep the bytes the file system knows.
+void header_line(const char* line, char* source) {
     if (compare_text_n(line, "REM ", 4) != 0) return;
     const char* rest = line + 4;
     if (compare_text(rest, "AZ") == 0) {
         initial_page = 1;
     } else if (compare_text_n(rest, "TITLE=", 6) == 0) {
         replace_title(rest + 6);
+    } else if (source != nullptr && (compare_text_n(rest, "DF=", 3) == 0 ||
+                                     compare_text_n(rest, "G=", 2) == 0)) {
+        apply_setting(cut_at_newline(source) + 4);
     } else {
         apply_setting(rest);
     }
@@ -113,7 +118,8 @@ int read_menu_file(const char* name) {
     while (read_text_line(line_buffer, READ_BOUND, file) != nullptr) {
         char* line = cut_at_newline(neutralise_controls(line_buffer));
         if (verbose_flag) print_text("%-70.70s.\n", line);
-        if (state == STATE_HEADER) header_line(line);
+        if (state == STATE_HEADER)
+            header_line(line, const_cast<char*>(text_file_source(file)));
         if (state == STATE_IN_SLOT) {
             if (compare_text_n(line, "REM ", 4) == 0) {
                 apply_slot_line(line + 4, current_slot);

@@ -18,9 +18,10 @@ void force_clock_redraw() {
     previous_time[3] = 0x03;
 }
 
-static int16_t countdown = -1;      // shown seconds left; negative: off
+static int32_t countdown = -1;      // shown seconds left; negative: off
 static int16_t pending_bells = 0;
-static int16_t bar_shown = -1;      // the countdown value the bar shows; -1: none
+constexpr int32_t COUNTDOWN_BAR_MAX = 32767;
+static int32_t bar_shown = -1;      // the countdown value the bar shows; -1: none
 bool chime_enabled = true;
 
 // A new second is shown: countdown, clock at a new minute, chime, seconds.
@@ -43,9 +44,10 @@ static void show_new_second() {
     put_str(locate_seq(SECONDS_COLUMN, SECONDS_ROW));
     put_char(current_time[6]);
     put_char(current_time[7]);
+    // The bar has room for 15 binary digits: a longer wait shows them all set.
     if (countdown > 0) {
-        draw_countdown_bar(countdown);
-        bar_shown = countdown;
+        bar_shown = countdown < COUNTDOWN_BAR_MAX ? countdown : COUNTDOWN_BAR_MAX;
+        draw_countdown_bar(bar_shown);
     }
     memcpy(previous_time, current_time, sizeof previous_time);
 }
@@ -83,9 +85,8 @@ void restore_main_screen() {
 }
 
 static void restart_after_key() {
-    // Minutes of 547 and more wrap past 32767 and switch the countdown off.
-    if (sleep_minutes != 0)
-        countdown = static_cast<int16_t>(static_cast<uint16_t>(sleep_minutes * 60 + 1));
+    // 32 bits: every sleep line up to 32767 minutes (22 days) counts whole.
+    if (sleep_minutes != 0) countdown = static_cast<int32_t>(sleep_minutes) * 60 + 1;
     // Type-ahead goes; a screen that needs drawing again does not.
     bool redraw = false;
     for (int key; (key = poll_key()) >= 0;) redraw = redraw || key == KEY_REDRAW;

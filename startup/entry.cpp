@@ -2,6 +2,7 @@
 // then the main screen until a launch file has been written.
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "calendar/calendar.h"
 #include "console/console.h"
@@ -31,7 +32,7 @@ void detect_verbose() {
 // none or it is no ordinary file.
 void choose_menu_file(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] != '/') menu_file_name = argv[i];
+        if (is_menu_file_word(argv[i])) menu_file_name = argv[i];
     }
     if (menu_file_name == nullptr || find_file(menu_file_name, 0) != 0) {
         menu_file_name = default_menu_file;
@@ -61,7 +62,7 @@ void note_start_directory(int argc, char** argv) {
 // After the menu file, so that its header settings come first.
 void apply_command_line_settings(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
-        if (argv[i][0] == '/') apply_setting(argv[i] + 1);
+        if (argv[i][0] == '/' && !is_menu_file_word(argv[i])) apply_setting(argv[i] + 1);
     }
 }
 
@@ -71,7 +72,34 @@ void fill_defaults() {
     if (schedule_file_name == nullptr) schedule_file_name = default_schedule_file;
 }
 
+// A relative schedule file name that the current directory does not hold is
+// looked for beside the menu file, where the user keeps the two together.
+void look_for_schedule_beside_menu() {
+    if (schedule_file_name[0] == '/' || opened_menu_file_name == nullptr) return;
+    if (find_file(schedule_file_name, FILE_ATTRIBUTE_DIRECTORY) == 0) return;
+    const char* slash = strrchr(opened_menu_file_name, '/');
+    if (slash == nullptr) return;
+    size_t directory_length = static_cast<size_t>(slash - opened_menu_file_name) + 1;
+    size_t name_length = strlen(schedule_file_name);
+    char* beside = static_cast<char*>(malloc(directory_length + name_length + 1));
+    if (beside == nullptr) return;
+    memcpy(beside, opened_menu_file_name, directory_length);
+    memcpy(beside + directory_length, schedule_file_name, name_length + 1);
+    bool found = find_file(beside, FILE_ATTRIBUTE_DIRECTORY) == 0;
+    if (verbose_flag)
+        print_text(" date file  %s %s\n", found ? beside : schedule_file_name,
+                   found ? "(the menu file's directory)" : "(not in the menu file's directory)");
+    if (found) schedule_file_name = beside;
+    else free(beside);
+}
+
 }  // namespace
+
+bool is_menu_file_word(const char* word) {
+    if (word[0] != '/') return true;
+    if (compare_text(word, "/V") == 0 || is_setting_keyword(word + 1)) return false;
+    return find_byte(const_cast<char*>(word + 1), '/') != nullptr || find_file(word, 0) == 0;
+}
 
 // First position of pattern in text, byte-wise and case-sensitive, or null.
 char* find_substring(const char* text, const char* pattern) {
@@ -110,6 +138,7 @@ void program_entry(int argc, char** argv) {
     note_start_directory(argc, argv);
     apply_command_line_settings(argc, argv);
     fill_defaults();
+    look_for_schedule_beside_menu();
     load_schedule();
     start_terminal();
     draw_main_screen();

@@ -40,6 +40,7 @@
     X(clock_character) X(clock_attribute_state)                                           \
     /* calendar */                                                                        \
     X(calendar_colour_1) X(calendar_colour_2) X(weekly_day_off) X(schedule_file_name)     \
+    X(schedule_bytes_at_start)                                                            \
     X(today_record) X(holiday_year) X(holiday_codes) X(day_marks) X(cursor_year)          \
     X(cursor_month) X(cursor_day)
 

@@ -87,6 +87,16 @@ void set_chime(const char* value) {
 
 }  // namespace
 
+// The keywords apply_setting matches, in its order; keep the two in step.
+static const char* const SETTING_KEYWORDS[] = {"KC=", "W=", "F=", "B=", "TC=", "DF=", "G="};
+
+bool is_setting_keyword(const char* text) {
+    for (const char* keyword : SETTING_KEYWORDS) {
+        if (compare_text_n(text, keyword, static_cast<int>(strlen(keyword))) == 0) return true;
+    }
+    return false;
+}
+
 // Applies one KEY=value text (without '/' or "REM "); text that is no
 // keyword, or a value that fails its test, changes nothing.
 void apply_setting(const char* text) {

@@ -7,6 +7,12 @@ extern char* start_directory;
 char* find_substring(const char* text, const char* pattern);
 char* cut_to_directory(char* path);   // cut after the last '/'
 void apply_setting(const char* text);
+// Whether text (without its '/') begins with a keyword apply_setting knows.
+bool is_setting_keyword(const char* text);
+// Whether a command-line word names the menu file: a word not beginning with
+// '/', or one that is neither "/V" nor a setting and names an existing file or
+// holds a second '/' (an absolute path).
+bool is_menu_file_word(const char* word);
 // --help or --version alone on the command line: prints the answer, true.
 bool answer_information_request(int argc, char** argv);
 [[noreturn]] void program_entry(int argc, char** argv);

@@ -3,6 +3,7 @@
 // point leaves behind. RUXMENU_KILL_AT names the step: "mkstemp",
 // "write", "close" or "rename", then "-before" or "-after" the real
 // call; "write-partial" lets half of the first write through, then kills.
+// RUXMENU_KILL_SIGNAL and RUXMENU_OUTPUT_GONE_AFTER_RENAME vary the ending.
 // Only calls on the temporary file count, so the screen output runs as usual.
 #include <dlfcn.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -28,11 +30,18 @@ bool chosen(const char* step) {
     return wanted != nullptr && strcmp(wanted, step) == 0;
 }
 
+// RUXMENU_KILL_SIGNAL=n sends signal n instead, which the program may catch.
 void stop_here(const char* step) {
     if (!chosen(step)) return;
-    kill(getpid(), SIGKILL);
-    for (;;) pause();
+    const char* number = getenv("RUXMENU_KILL_SIGNAL");
+    int signal_number = number != nullptr ? atoi(number) : SIGKILL;
+    kill(getpid(), signal_number);
+    if (signal_number == SIGKILL) for (;;) pause();
 }
+
+// RUXMENU_OUTPUT_GONE_AFTER_RENAME: from the rename on, standard output fails
+// as a pipe whose reader has gone does.
+bool output_gone = false;
 
 }  // namespace
 
@@ -49,6 +58,10 @@ extern "C" int mkstemp(char* name) {
 
 extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
     auto real_write = real<ssize_t (*)(int, const void*, size_t)>("write");
+    if (fd == STDOUT_FILENO && output_gone) {
+        errno = EPIPE;
+        return -1;
+    }
     if (fd == temporary_fd) {
         stop_here("write-before");
         if (chosen("write-partial")) {
@@ -76,6 +89,7 @@ extern "C" int rename(const char* from, const char* to) {
     bool ours = strcmp(from, temporary_name) == 0;
     if (ours) stop_here("rename-before");
     int result = real<int (*)(const char*, const char*)>("rename")(from, to);
+    if (ours && getenv("RUXMENU_OUTPUT_GONE_AFTER_RENAME") != nullptr) output_gone = true;
     if (ours) stop_here("rename-after");
     return result;
 }

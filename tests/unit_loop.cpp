@@ -182,12 +182,13 @@ void PrintTo(const SleepCase& c, std::ostream* os) { *os << c.name; }
 
 class SleepCountdown : public MainLoop, public ::testing::WithParamInterface<SleepCase> {};
 
-// Minutes × 60 + 1 in 16 bits: 547 wraps negative (off), 1093 wraps to 45.
+// Minutes × 60 + 1 counted in 32 bits: 547 and 1093 minutes are kept whole
+// (16 bits would switch 547 off and cut 1093 to 45 seconds).
 TEST_P(SleepCountdown, LaunchesAfterTheIdleMinutes) {
     const SleepCase& c = GetParam();
     sleep_minutes = c.minutes;
     if (c.key_ms >= 0) fake_key_at(c.key_ms, '5');
-    fake_set_idle_limit(120000);
+    fake_set_idle_limit(c.launch_ms > 120000 ? c.launch_ms + 60000 : 120000);
     int code = fake_run(run_loop);
     std::string out = fake_output();
     if (c.launch_ms < 0) {
@@ -212,7 +213,8 @@ TEST_P(SleepCountdown, LaunchesAfterTheIdleMinutes) {
 INSTANTIATE_TEST_SUITE_P(
     Loop, SleepCountdown,
     ::testing::Values(SleepCase{"OneMinute", 1, -1, 60000}, SleepCase{"Never", 0, -1, -1},
-                      SleepCase{"WrapsOff", 547, -1, -1}, SleepCase{"WrapsShort", 1093, -1, 44000},
+                      SleepCase{"NineHours", 547, -1, 547 * 60000LL},
+                      SleepCase{"EighteenHours", 1093, -1, 1093 * 60000LL},
                       SleepCase{"KeyRestarts", 1, 30500, 91000}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -225,6 +227,18 @@ TEST_F(MainLoop, OneMinuteCountdownBarShowsEveryValue) {
     ASSERT_EQ(bars.size(), 60u);
     EXPECT_EQ(out.substr(bars[0], 20), attr_seq(DEFAULT_FRAME_COLOUR) + BAR + "==####=");
     EXPECT_EQ(out.find(SECONDS + "00"), bars[0] - SECONDS.size() - 2);
+}
+
+// A week of minutes: the bar keeps the 15 digits it can show, all set.
+TEST_F(MainLoop, WeekLongCountdownShowsTheFullBar) {
+    sleep_minutes = 7 * 24 * 60;
+    fake_set_idle_limit(5000);
+    EXPECT_EQ(fake_run(run_loop), EXIT_BREAK);
+    EXPECT_EQ(launch_file(), "<missing>");
+    std::string out = fake_output();
+    std::vector<size_t> bars = find_all(out, "\x1b[34m" + BAR);
+    ASSERT_GE(bars.size(), 4u);
+    EXPECT_EQ(out.substr(bars.back() + BAR.size() + 5, 16), std::string(15, '#') + "=");
 }
 
 struct DispatchCase {

@@ -94,8 +94,26 @@ cat >"$work/ruxmenu" <<'EOF'
 #!/bin/sh
 n=$(($(cat "$FAKE/runs" 2>/dev/null || echo 0) + 1))
 echo "$n" >"$FAKE/runs"
+# The wrapper's own launch directory comes first, as /G=DIR/; it is not
+# recorded, so that the cases see the arguments they passed.
+launch=$FAKE_LAUNCH
+case ${1:-} in
+/G=*/ruxmenu-run.*)
+    launch=${1#/G=}_t.bat
+    echo "$launch" >"$FAKE/$n.private"
+    shift
+    ;;
+esac
 printf '%s\n' "$@" >"$FAKE/$n.args"
-[ ! -f "$FAKE/$n.launch" ] || cat "$FAKE/$n.launch" >"$FAKE_LAUNCH"
+[ ! -f "$FAKE/$n.launch" ] || cat "$FAKE/$n.launch" >"$launch"
+# An old time stamp, as a file left from before this run would have.
+[ ! -f "$FAKE/$n.old" ] || touch -d '2001-01-01' "$launch"
+# Waits to be signalled, noting which signal came, or for the file "go".
+if [ -f "$FAKE/$n.wait" ]; then
+    for s in INT TERM HUP; do trap "echo $s >>'$FAKE/signals'; exit 9" "$s"; done
+    echo $$ >"$FAKE/pid"
+    while [ ! -f "$FAKE/go" ]; do sleep 0.05; done
+fi
 [ ! -f "$FAKE/$n.rc" ] || exit "$(cat "$FAKE/$n.rc")"
 exit 1
 EOF
@@ -104,6 +122,7 @@ chmod +x "$work/ruxmenu"
 # The menu file of the cases: records its arguments, one a line, and whether
 # the launch file still existed; exits with the code in rcN, if any.
 cat >"$work/rec.sh" <<'EOF'
+#!/bin/sh
 n=$(($(cat calls 2>/dev/null || echo 0) + 1))
 echo "$n" >calls
 printf '%s\n' "$@" >"call$n"
@@ -210,7 +229,7 @@ while IFS='|' read -r what bytes; do
     expect_rc 3
     [ "$(runs)" -eq 1 ] || fail "ruxmenu ran $(runs) times, expected 1"
     [ "$(calls)" -eq 0 ] || fail "the menu file ran"
-    grep -q '_T.BAT' err || fail "no message naming the launch file: $(cat err)"
+    grep -q 'launch file .*_t.bat' err || fail "no message naming the launch file: $(cat err)"
 done <<'EOF'
 missing|
 empty|
@@ -293,10 +312,10 @@ if [ "$(LC_ALL=C.UTF-8 locale charmap 2>/dev/null)" = UTF-8 ] && command -v icon
 $nihongo_utf8
 $hyouji_utf8
 plain"
-    # Not valid CP932: passed as typed.
+    # Converted word by word: a stray byte is a '?' and spoils nothing else.
     expect_call 2 "2
-$bad
-$nihongo_sjis"
+?abc
+$nihongo_utf8"
 else
     skip "Shift-JIS under C.UTF-8: no C.UTF-8 locale or no iconv"
 fi
@@ -310,6 +329,210 @@ $nihongo_sjis
 $hyouji_sjis
 plain"
 
+# --- Label blocks: only the chosen entry's lines run --------------------------
+
+# The menu of the block cases: line end $1 (\n or \r\n), prefix $2, file $3.
+write_block_menu() {
+    {
+        printf '%sREM TITLE=blocks%b' "$2" "$1"
+        printf ':D danger%b' "$1"
+        printf 'rm -f "$RUXMENU_DIR/precious"; touch "$RUXMENU_DIR/sentinel-D"%b' "$1"
+        printf ':1 one%bREM ?=words%becho "one $1"%bREM 24%becho "one-b $#"%b' "$1" "$1" "$1" "$1" "$1"
+        printf ':2 empty%b:3 rem only%bREM 24%brem lower-case rem%b   %b' "$1" "$1" "$1" "$1" "$1"
+        printf ':4 four%becho four%b:a lower label%btouch "$RUXMENU_DIR/sentinel-a"%b' "$1" "$1" "$1" "$1"
+        printf ':4 again%btouch "$RUXMENU_DIR/sentinel-4"%b' "$1" "$1"
+        printf ':5 five%becho "five $RUXMENU_KEY"%b:END%btouch "$RUXMENU_DIR/sentinel-END"%b' "$1" "$1" "$1" "$1"
+        printf ':_SLEEP 3%becho sleep%b' "$1" "$1"
+        printf ':6 words%bprintf "[%%s]" "$@"; echo%b' "$1" "$1"
+        printf ':9 last%becho last' "$1"
+    } >"$3"
+}
+
+bom=$(printf '\357\273\277')
+for variant in lf crlf bom; do
+    begin "label blocks ($variant)"
+    case $variant in
+    lf) write_block_menu '\n' '' m.bat ;;
+    crlf) write_block_menu '\r\n' '' m.bat ;;
+    bom) write_block_menu '\n' "$bom" m.bat ;;
+    esac
+    : >precious
+    while IFS='|' read -r key words expected note; do
+        # shellcheck disable=SC2086
+        LC_ALL=C "$wrapper" --run m.bat "$key" $words </dev/null >out 2>err
+        rc=$?
+        [ "$rc" -eq 0 ] || fail "key $key: exit code $rc: $(cat err)"
+        [ "$(tr '\n' '/' <out)" = "$expected" ] || fail "key $key printed [$(tr '\n' '/' <out)], expected [$expected]"
+        if [ -n "$note" ]; then grep -q 'has no commands' err || fail "key $key: no note"; fi
+    done <<'EOF'
+1|x y|one x/one-b 2/|
+2|||note
+3|||note
+4||four/|
+5||five 5/|
+_SLEEP||sleep/|
+6|a*b $(touch_x) ;|[a*b][$(touch_x)][;]/|
+9||last/|
+EOF
+    for f in sentinel-D sentinel-a sentinel-4 sentinel-END touch_x; do
+        [ ! -e "$f" ] || fail "$f: a line outside the chosen block ran"
+    done
+    [ -e precious ] || fail "the destructive line of another entry ran"
+done
+
+begin "label blocks in UTF-8 and Shift-JIS"
+printf ':1 %s\necho "%s"\n' "$nihongo_utf8" "$hyouji_utf8" >u.bat
+printf ':1 %s\necho "%s"\n' "$nihongo_sjis" "$hyouji_sjis" >s.bat
+if [ "$(LC_ALL=C.UTF-8 locale charmap 2>/dev/null)" = UTF-8 ]; then
+    for f in u.bat s.bat; do
+        LC_ALL=C.UTF-8 "$wrapper" --run "$f" 1 </dev/null >out 2>err
+        [ "$(cat out)" = "$hyouji_utf8" ] || fail "$f in C.UTF-8 printed [$(cat out)]"
+    done
+fi
+# Under LC_ALL=C the bytes run as they are.
+LC_ALL=C "$wrapper" --run s.bat 1 </dev/null >out 2>err
+[ "$(cat out)" = "$hyouji_sjis" ] || fail "s.bat under C printed [$(cat out)]"
+
+begin "a script menu runs whole"
+cat >'+s.bat' <<'EOF'
+#!/bin/sh
+cat <<X
+:2 a label line inside a here-document
+X
+echo "key=$1 words=$2"
+EOF
+LC_ALL=C "$wrapper" --run '+s.bat' 1 w </dev/null >out 2>err
+[ "$(tr '\n' '/' <out)" = ":2 a label line inside a here-document/key=1 words=w/" ] ||
+    fail "the script printed [$(tr '\n' '/' <out)] $(cat err)"
+
+begin "a block of 10 MB"
+{
+    printf ':1 big\n#'
+    head -c 10485760 /dev/zero | tr '\0' x
+    printf '\necho big-done\n:2 other\ntouch sentinel\n'
+} >big.bat
+LC_ALL=C timeout 60 "$wrapper" --run big.bat 1 </dev/null >out 2>err
+[ "$(cat out)" = big-done ] || fail "the big block printed [$(head -c 100 out)] $(head -c 200 err)"
+[ ! -e sentinel ] || fail "the next block ran"
+
+# --- The menu file as the user names it -------------------------------------------
+
+begin "menu file with blanks and a leading +"
+mkdir 'My Menus'
+printf ':1 one\nprintf "[%%s]" "$@"; echo "$RUXMENU_DIR"\n' >'My Menus/+m.bat'
+launch 1 0 "My Menus/+m.bat 1 a b"
+run 'My Menus/+m.bat'
+expect_rc 1
+[ "$(cat out)" = "[a][b]./My Menus" ] || fail "the entry printed [$(cat out)] $(cat err)"
+[ -f plan/1.private ] || fail "no private launch directory was passed"
+case $(cat plan/1.private) in
+"${TMPDIR:-/tmp}"/ruxmenu-run.*/_t.bat) ;;
+*) fail "launch file $(cat plan/1.private)" ;;
+esac
+[ ! -e "$(dirname "$(cat plan/1.private)")" ] || fail "the private directory was left behind"
+
+begin "missing menu file"
+mkdir adir
+for name in nosuch.bat adir /abs/nosuch.bat; do
+    run "$name"
+    expect_rc 66
+    grep -q "menu file $name: " err || fail "no plain message for $name: $(cat err)"
+    [ "$(runs)" -eq 0 ] || fail "the program ran for $name"
+done
+
+begin "header G= is found by the wrapper"
+mkdir sub
+printf 'REM G=sub/\n:1 one\necho one\n' >g.bat
+FAKE_LAUNCH=sub/_t.bat
+launch 1 0 "g.bat 1 "
+run g.bat
+expect_rc 1
+[ "$(cat out)" = one ] || fail "the entry printed [$(cat out)] $(cat err)"
+[ ! -f plan/1.private ] || fail "a /G= was passed although the header sets one"
+
+begin "a stale launch file that cannot be removed"
+mkdir -p sub/_t.bat/x
+printf 'REM G=sub/\n:1 one\n' >g.bat
+launch 1 0 "g.bat 1 "
+run g.bat
+expect_rc 4
+[ "$(runs)" -eq 0 ] || fail "the program ran"
+grep -q 'cannot be removed' err || fail "no refusal: $(cat err)"
+
+begin "a launch file older than the run"
+mkdir sub
+printf 'REM G=sub/\n:1 one\ntouch ran\n' >g.bat
+FAKE_LAUNCH=sub/_t.bat
+launch 1 0 "g.bat 1 "
+: >plan/1.old
+run g.bat
+expect_rc 4
+[ ! -e ran ] || fail "an old line ran"
+
+begin "a launch line longer than the program writes"
+printf '#!/bin/sh\ntouch ran\n' >m.bat
+{ printf 'm.bat 1 '; head -c 1048576 /dev/zero | tr '\0' a; printf '\r\n'; } >plan/1.launch
+echo 0 >plan/1.rc
+run m.bat
+expect_rc 4
+[ ! -e ran ] || fail "the long line ran"
+
+begin "two wrappers in one directory"
+printf '#!/bin/sh\necho "$1" >>"$2"\n' >m.bat
+mkdir a b
+for n in 1 2 3 4 5 6 7 8 9 10; do
+    printf 'm.bat %s a.log\r\n' "$n" >"a/$n.launch"
+    echo 0 >"a/$n.rc"
+    printf 'm.bat %s b.log\r\n' "$n" >"b/$n.launch"
+    echo 0 >"b/$n.rc"
+done
+FAKE=$dir/a "$wrapper" --program "$work/ruxmenu" m.bat </dev/null >/dev/null 2>&1 &
+first=$!
+FAKE=$dir/b "$wrapper" --program "$work/ruxmenu" m.bat </dev/null >/dev/null 2>&1
+wait "$first"
+[ "$(tr '\n' ' ' <a.log)" = "1 2 3 4 5 6 7 8 9 10 " ] || fail "a ran [$(tr '\n' ' ' <a.log)]"
+[ "$(tr '\n' ' ' <b.log)" = "1 2 3 4 5 6 7 8 9 10 " ] || fail "b ran [$(tr '\n' ' ' <b.log)]"
+
+# --- Signals reach the program ---------------------------------------------------
+
+for sig in TERM HUP INT; do
+    begin "SIG$sig is passed on to the program"
+    : >plan/1.wait
+    # Started as from an interactive shell: SIGINT not ignored.
+    env --default-signal=INT "$wrapper" --program "$work/ruxmenu" </dev/null >out 2>err &
+    wrapper_pid=$!
+    tries=0
+    while [ ! -s plan/pid ] && [ "$tries" -lt 100 ]; do sleep 0.05; tries=$((tries + 1)); done
+    kill -"$sig" "$wrapper_pid"
+    tries=0
+    while kill -0 "$wrapper_pid" 2>/dev/null && [ "$tries" -lt 100 ]; do sleep 0.05; tries=$((tries + 1)); done
+    if kill -0 "$wrapper_pid" 2>/dev/null; then
+        fail "the wrapper did not end"
+        : >plan/go
+    fi
+    wait "$wrapper_pid"
+    rc=$?
+    [ "$(cat plan/signals 2>/dev/null)" = "$sig" ] || fail "the program got [$(cat plan/signals 2>/dev/null)]"
+    expect_rc 9
+    ! kill -0 "$(cat plan/pid)" 2>/dev/null || fail "the program was left running"
+done
+
+# --- The screen before each start and at the end ---------------------------------
+
+for keep in "" --keep-screen; do
+    begin "screen cleared ${keep:-by default}"
+    printf '#!/bin/sh\nexit 0\n' >m.bat
+    launch 1 0 "m.bat 1 "
+    quits 2 1
+    TERM=xterm script -qfec "'$wrapper' --program '$work/ruxmenu' $keep m.bat </dev/null" typescript >/dev/null 2>&1
+    clears=$(LC_ALL=C grep -a -o "$(printf '\033')\[H$(printf '\033')\[2J" typescript | wc -l)
+    if [ -z "$keep" ]; then
+        [ "$clears" -eq 3 ] || fail "$clears clears, expected one before each start and one at the end"
+    else
+        [ "$clears" -eq 0 ] || fail "$clears clears with --keep-screen"
+    fi
+done
+
 # --- The example files --------------------------------------------------------
 
 begin "example menu file"
@@ -317,39 +540,51 @@ menu=$examples/menu.bat
 iconv -f CP932 -t UTF-8 "$menu" >/dev/null 2>&1 || fail "menu.bat is not Shift-JIS"
 if iconv -f UTF-8 -t UTF-8 "$menu" >/dev/null 2>&1; then fail "menu.bat is UTF-8, not Shift-JIS"; fi
 ! grep -q "$(printf '\r')" "$menu" || fail "menu.bat has CRs, which sh would choke on"
-# sh reads up to the first "exit" line alone, ruxmenu's header starts after it.
+LC_ALL=C head -n 1 "$menu" | grep -q '^#!' && fail "menu.bat should be a menu of label blocks"
 LC_ALL=C awk '
-    done == 0 && /^exit/ { done = NR; next }
-    done == 0 && (/^:/ || /^REM /) { print "line " NR " is menu content before the exit line"; bad = 1 }
-    done && /^:/ && !label { label = NR }
-    done && /^REM / && label == 0 { header = 1 }
-    done && /^:[0-9A-Z] / {
+    /^:[0-9A-Z] / {
         if (seen[substr($0, 2, 1)]++) { print "key " substr($0, 2, 1) " twice"; bad = 1 }
         if (substr($0, 2, 1) ~ /[A-Z]/ && length($0) > 22) { print "line " NR " is cut on the A-Z page"; bad = 1 }
     }
-    END {
-        if (!done) print "no exit line"
-        if (!header) print "no header lines"
-        exit bad || !done || !header
-    }' "$menu" >awk.out || fail "$(cat awk.out)"
+    /^:/ { label = 1 }
+    /^REM / && !label { header = 1 }
+    END { if (!header) print "no header lines"; exit bad || !header }' "$menu" >awk.out || fail "$(cat awk.out)"
 LC_ALL=C grep -q '^:_SLEEP [1-9]' "$menu" || fail "no sleep line"
 LC_ALL=C grep -q '^REM 24$' "$menu" || fail "no REM 24 line"
 LC_ALL=C grep -q '^REM ?=' "$menu" || fail "no option prompt"
 # Every entry, the screen saver and an unknown key finish on their own; the
-# quit entries end the loop.
+# quit entries end the loop. Entries that leave the menu above their output
+# (REM 24) never clear the screen; the others start on a clear screen.
 quit=
 for key in $(LC_ALL=C sed -n 's/^:\([0-9A-Z]\) .*/\1/p' "$menu") _SLEEP X; do
-    timeout 10 sh "$menu" "$key" word </dev/null >out 2>err
+    timeout 10 "$wrapper" --run "$menu" "$key" word </dev/null >out 2>err
     rc=$?
     case $rc in
     0) ;;
     99) quit=$key ;;
     *) fail "entry $key ended with $rc: $(cat err)" ;;
     esac
+    row24=$(LC_ALL=C awk -v k="$key" '$0 ~ "^:" k " " { on = 1; next } on && /^:/ { exit } on && /^REM 24$/ { print 1 }' "$menu")
+    clears=$(LC_ALL=C grep -c "$(printf '\033')\[2J" out)
+    case $key:$row24:$rc in
+    _SLEEP:* | X:* | *:*:99) ;;
+    *:1:*) [ "$clears" -eq 0 ] || fail "entry $key clears the menu above its output" ;;
+    *) [ "$clears" -ge 1 ] || fail "entry $key does not start on a clear screen" ;;
+    esac
 done
 [ -n "$quit" ] || fail "no entry ends with the quit code"
-LC_ALL=C sh "$menu" 2 2026/12/20 </dev/null >out
-[ "$(grep -c '^:2026/12/20:' out)" -eq 2 ] || fail "the search entry did not find today's lines: $(cat out)"
+cp "$menu" "$examples/date.dat" .
+LC_ALL=C "$wrapper" --run menu.bat 2 2026/12/20 </dev/null >out
+[ "$(grep -c ':2026/12/20:' out)" -eq 2 ] || fail "the search entry did not find today's lines: $(cat out)"
+
+begin "example script menu"
+menu=$examples/script.bat
+iconv -f CP932 -t UTF-8 "$menu" >/dev/null 2>&1 || fail "script.bat is not Shift-JIS"
+LC_ALL=C head -n 1 "$menu" | grep -q '^#!/bin/sh' || fail "script.bat does not begin with #!"
+LC_ALL=C "$wrapper" --run "$menu" 2 'a b' c </dev/null >out
+grep -q '^\[a b\]$' out && grep -q '^\[c\]$' out || fail "the script did not get its words: $(cat out)"
+LC_ALL=C "$wrapper" --run "$menu" 9 </dev/null >out
+[ $? -eq 99 ] || fail "the quit entry of the script"
 
 begin "example schedule file"
 dat=$examples/date.dat

@@ -1,0 +1,131 @@
+#!/bin/sh
+# Two users on one machine: what one of them plants in a shared directory
+# never runs as the other, and the launch file holds typed text for its user
+# only.  Needs root to make the two unprivileged users; exits 77 (skipped)
+# with a message when it cannot.
+#
+# Usage: sh two_users.sh RUXMENU
+
+here=$(cd "$(dirname "$0")" && pwd)
+wrapper=$(cd "$here/../.." && pwd)/ruxmenu-run
+real=$1
+SKIP=77
+
+skip() {
+    echo "SKIP two-user tests: $*"
+    exit "$SKIP"
+}
+
+[ "$(id -u)" -eq 0 ] || skip "not root, cannot make users"
+command -v useradd >/dev/null && command -v userdel >/dev/null || skip "no useradd"
+command -v setpriv >/dev/null || skip "no setpriv"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/two-users.XXXXXX") || exit 1
+chmod 755 "$work"
+a=ruxa$$
+b=ruxb$$
+cleanup() {
+    userdel "$a" 2>/dev/null
+    userdel "$b" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+for u in "$a" "$b"; do
+    mkdir "$work/home-$u"
+    useradd -M -d "$work/home-$u" -s /bin/sh "$u" 2>"$work/useradd.err" ||
+        skip "useradd failed: $(cat "$work/useradd.err")"
+    chown "$u" "$work/home-$u"
+done
+shared=$work/shared
+mkdir -m 1777 "$shared"
+cp "$real" "$work/ruxmenu"
+cp "$wrapper" "$work/ruxmenu-run"
+chmod 755 "$work/ruxmenu" "$work/ruxmenu-run"
+
+failures=0
+cases=0
+fail() {
+    printf 'FAIL %s: %s\n' "$name" "$*"
+    failures=$((failures + 1))
+}
+
+# Runs $2... as user $1 in that user's home.
+as() {
+    user=$1
+    shift
+    setpriv --reuid="$user" --regid="$user" --init-groups \
+        env -i PATH=/usr/bin:/bin HOME="$work/home-$user" LC_ALL=C sh -c 'cd "$HOME" && "$@"' sh "$@"
+}
+
+# A stand-in for ruxmenu as user a: writes the line of file "line" into the
+# launch file the header names, or waits for the file "go" and writes nothing.
+cat >"$work/fake" <<'EOF'
+#!/bin/sh
+if [ -f "$HOME/wait" ]; then
+    : >"$HOME/waiting"
+    while [ ! -f "$HOME/go" ]; do sleep 0.05; done
+    exit 0
+fi
+cat "$HOME/line" >"$SHARED/_t.bat"
+exit 0
+EOF
+chmod 755 "$work/fake"
+
+menu_for_a() {
+    printf 'REM G=%s/\n:1 one\ntouch "$HOME/ran-1"\n' "$shared" >"$work/home-$a/m.bat"
+    printf 'm.bat 1 \r\n' >"$work/home-$a/line"
+    chown "$a" "$work/home-$a/m.bat" "$work/home-$a/line"
+}
+
+begin() {
+    name=$1
+    cases=$((cases + 1))
+    rm -f "$shared"/* "$work/home-$a"/* 2>/dev/null
+    menu_for_a
+}
+
+# --- A launch file planted by the other user ----------------------------------
+
+for planted in _t.bat _T.BAT; do
+    begin "planted $planted in a shared directory"
+    as "$b" sh -c "printf 'evil.sh 1 \r\n' >'$shared/$planted'; printf 'touch \"\$HOME/evil\"\n' >'$shared/evil.sh'"
+    option=
+    [ "$planted" = _t.bat ] || option="--launch-file $shared/_T.BAT"
+    # shellcheck disable=SC2086
+    as "$a" env SHARED="$shared" "$work/ruxmenu-run" --program "$work/fake" $option m.bat </dev/null >"$work/out" 2>"$work/err"
+    rc=$?
+    [ "$rc" -eq 4 ] || fail "exit code $rc, expected 4: $(cat "$work/err")"
+    grep -q 'cannot be removed' "$work/err" || fail "no refusal: $(cat "$work/err")"
+    [ ! -e "$work/home-$a/evil" ] || fail "the planted line ran"
+done
+
+begin "planted while the program runs"
+: >"$work/home-$a/wait"
+as "$a" env SHARED="$shared" "$work/ruxmenu-run" --program "$work/fake" m.bat </dev/null >"$work/out" 2>"$work/err" &
+runner=$!
+tries=0
+while [ ! -f "$work/home-$a/waiting" ] && [ "$tries" -lt 200 ]; do sleep 0.05; tries=$((tries + 1)); done
+as "$b" sh -c "printf 'm.bat 1 \r\n' >'$shared/_t.bat'"
+: >"$work/home-$a/go"
+wait "$runner"
+rc=$?
+[ "$rc" -eq 4 ] || fail "exit code $rc, expected 4: $(cat "$work/err")"
+grep -q 'did not write it' "$work/err" || fail "no refusal: $(cat "$work/err")"
+[ ! -e "$work/home-$a/ran-1" ] || fail "the other user's line ran"
+
+# --- The launch file is the user's own ------------------------------------------
+
+begin "typed text stays private"
+printf 'REM G=%s/\n:1 one\nREM ?=secret\n' "$shared" >"$work/home-$a/m.bat"
+chown "$a" "$work/home-$a/m.bat"
+# Keys typed one after the other: type-ahead before the menu is discarded.
+as "$a" sh -c "umask 022; (sleep 0.5; printf 1; sleep 0.3; printf 'secret words\r'; sleep 2) | '$work/ruxmenu' m.bat >/dev/null"
+rc=$?
+[ "$rc" -eq 0 ] || fail "ruxmenu ended with $rc"
+[ "$(stat -c %a "$shared/_t.bat" 2>/dev/null)" = 600 ] || fail "mode $(stat -c %a "$shared/_t.bat" 2>&1)"
+if as "$b" cat "$shared/_t.bat" >"$work/out" 2>/dev/null; then
+    fail "the other user read [$(cat "$work/out")]"
+fi
+
+echo "$cases cases, $failures failures"
+[ "$failures" -eq 0 ]
