@@ -67,6 +67,8 @@ struct Child {
     bool exited = false;
     int status = 0;
     rusage usage{};
+    int reports = 0;       // cursor reports answered so far
+    std::string replies;   // answers not sent yet
 };
 
 Child start(char** argv) {
@@ -84,9 +86,40 @@ void reap(Child& c) {
     c.exited = true;
 }
 
+// Answers each cursor report asked for (ESC [ 6 n) as the terminal that
+// PTYDRIVE_ANSWER names (by default the one LC_ALL suggests): "utf8" draws the probe's test
+// characters one column wide (columns 1, 2, 3 of row 1), "sjis" two (1, 3,
+// 5), "none" does not answer.
+void answer_reports(Child& c, const char* bytes, size_t count) {
+    static const char* locale = getenv("LC_ALL") ? getenv("LC_ALL") : "";
+    static const char* kind = getenv("PTYDRIVE_ANSWER")       ? getenv("PTYDRIVE_ANSWER")
+                              : strstr(locale, "UTF-8") != nullptr ? "utf8"
+                                                                   : "sjis";
+    if (strcmp(kind, "none") == 0) return;
+    int step = strcmp(kind, "sjis") == 0 ? 2 : 1;
+    std::string_view chunk(bytes, count);
+    for (size_t at = chunk.find("\x1b[6n"); at != std::string_view::npos;
+         at = chunk.find("\x1b[6n", at + 1)) {
+        char reply[32];
+        snprintf(reply, sizeof reply, "\x1b[1;%dR", 1 + step * c.reports++);
+        c.replies += reply;
+    }
+}
+
+// The answers leave after the caller has looked at (and timed) what came,
+// and always before a key: a terminal answers at once, the timing does not
+// count the driver's own write.
+void send_replies(Child& c) {
+    if (c.replies.empty()) return;
+    if (write(c.master, c.replies.data(), c.replies.size()) != static_cast<ssize_t>(c.replies.size()))
+        die("write to master");
+    c.replies.clear();
+}
+
 // Reads what the master has, up to timeout_ms; returns bytes appended to out,
 // 0 on timeout, -1 once the child has exited (reaped) or the slave is closed.
 int pump(Child& c, std::string& out, int timeout_ms) {
+    send_replies(c);
     pollfd fds[2] = {{c.master, POLLIN, 0}, {c.pidfd, POLLIN, 0}};
     int ready = poll(fds, 2, timeout_ms);
     if (ready < 0) {
@@ -97,6 +130,7 @@ int pump(Child& c, std::string& out, int timeout_ms) {
         char buf[65536];
         ssize_t got = read(c.master, buf, sizeof buf);
         if (got > 0) {
+            answer_reports(c, buf, static_cast<size_t>(got));
             out.append(buf, static_cast<size_t>(got));
             return static_cast<int>(got);
         }
@@ -109,6 +143,7 @@ int pump(Child& c, std::string& out, int timeout_ms) {
 }
 
 void send(Child& c, char key) {
+    send_replies(c);
     if (write(c.master, &key, 1) != 1) die("write to master");
 }
 

@@ -68,6 +68,7 @@ extern int16_t cursor_month;
 extern int16_t cursor_day;
 extern const char* const anniversary_table[];   // ends with a null pointer
 void month_grid(int column, int row, int tall);
+constexpr int CALENDAR_REDRAW = 1;   // the terminal was cleared: draw what lies below, call again
 int calendar_screen();
 int list_day_entries(int month, int day, int row);
 void today_grid(const char* text);

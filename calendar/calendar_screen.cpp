@@ -32,9 +32,21 @@ void draw_calendar_box() {
     put_str(color_seq(0));
 }
 
-// Applies a movement key to the cursor; false for any other key.
+// Applies a movement key to the cursor; false for any other key. The arrows,
+// PgUp and PgDn move as the digits do; Home goes back to today.
 bool move_cursor(int key) {
     switch (key) {
+        case KEY_UP: return move_cursor('8');
+        case KEY_DOWN: return move_cursor('2');
+        case KEY_LEFT: return move_cursor('4');
+        case KEY_RIGHT: return move_cursor('6');
+        case KEY_PAGE_UP: return move_cursor('-');
+        case KEY_PAGE_DOWN: return move_cursor('+');
+        case KEY_HOME:
+            cursor_year = static_cast<int16_t>(today_record.year);
+            cursor_month = static_cast<int16_t>(today_record.month);
+            cursor_day = static_cast<int16_t>(today_record.day);
+            return true;
         case '8': cursor_day -= 7; return true;
         case '2': cursor_day += 7; return true;
         case '4': cursor_day -= 1; return true;
@@ -101,14 +113,17 @@ int list_schedule_lines(int month, int day, int row) {
 }  // namespace
 
 // Shows the calendar screen and moves the cursor on 8, 2, 4, 6, - and +;
-// returns 0 at any other key, leaving the redraw to the caller.
+// returns 0 at any other key, leaving the redraw to the caller, or
+// CALENDAR_REDRAW when the terminal was cleared.
 int calendar_screen() {
     draw_calendar_box();
     for (;;) {
         month_grid(CALENDAR_GRID_COLUMN, CALENDAR_GRID_ROW, 1);
         int next_row = list_day_entries(cursor_month, cursor_day, LIST_FIRST_ROW);
         flush_output();
-        int key = upper_byte(read_key());
+        int key = read_key();
+        if (key == KEY_REDRAW) return CALENDAR_REDRAW;
+        if (key < 0x100) key = upper_byte(key);
         for (int row = LIST_FIRST_ROW; row < next_row; ++row) {
             put_str(locate_seq(LIST_COLUMN, row));
             print_text("  -  -  -  -  -  -  -  -  -  -  -  ");

@@ -51,6 +51,7 @@ int accepted_line_index() {
 // a valid month and day; returns its day-mark index, or -1 at the end of the file.
 int next_schedule_entry(TextFile* file) {
     while (read_text_line(line_buffer, READ_LIMIT, file) != nullptr) {
+        neutralise_controls(line_buffer);
         int index = accepted_line_index();
         if (index >= 0) return index;
     }

@@ -6,6 +6,10 @@
 //                      30-37 foreground, 40-47 background colour
 //   ESC [ 7 m          reverse video on  (inside the fixed help texts)
 //   ESC [ 0 m          attributes off    (inside the fixed help texts)
+//   ESC [ 2 J          clear the screen, before a redraw after a resize or fg
+//   ESC [ ? 25 h       cursor visible, on the way out
+//   ESC [ 6 n          cursor position report, asked by the terminal probe;
+//                      the answer ESC [ row ; column R is never a key
 //   BEL (0x07)         the hourly chime
 //   BS ' ' BS          erase one column of the option input
 //   CR LF              every line end of formatted output
@@ -61,6 +65,7 @@ char* locate_seq(int column, int row);     // shared buffer: ESC [ rr ; cc H
 // Formatted output on standard output, a text stream: every "\n" goes out as CR LF.
 void print_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void flush_output();
+void discard_output();   // drops what the buffer holds
 
 // ---- formatted text (format.cpp) ----
 // printf's conversions, flags, widths, precisions (bytes, so a precision can
@@ -76,12 +81,30 @@ int format_text(char* out, size_t capacity, const char* format, ...)
 char* format_new_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- keyboard (keyboard.cpp) ----
-int read_key();                 // next input byte 0..255; flushes output and waits
-int poll_key();                 // -1 when no byte is waiting, else the byte 0..255
+// Keys that terminals send as escape sequences arrive as one code above 255
+// (0x100 + the DOS scan code), whatever the dialect (xterm, linux console,
+// rxvt, tmux); a lone ESC stays 0x1B.
+constexpr int KEY_F1 = 0x13B, KEY_F2 = 0x13C, KEY_F3 = 0x13D, KEY_F4 = 0x13E,
+              KEY_F5 = 0x13F, KEY_F6 = 0x140, KEY_F7 = 0x141, KEY_F8 = 0x142,
+              KEY_F9 = 0x143, KEY_F10 = 0x144;
+constexpr int KEY_HOME = 0x147, KEY_UP = 0x148, KEY_PAGE_UP = 0x149,
+              KEY_LEFT = 0x14B, KEY_RIGHT = 0x14D, KEY_END = 0x14F,
+              KEY_DOWN = 0x150, KEY_PAGE_DOWN = 0x151, KEY_INSERT = 0x152,
+              KEY_DELETE = 0x153, KEY_F11 = 0x185, KEY_F12 = 0x186;
+constexpr int KEY_OTHER_SEQUENCE = 0x1FF;   // any other sequence, read whole
+// Not a key: the terminal was resized, continued after ^Z, or turned out to
+// want another output form. The screen has been cleared; the screen the user
+// is on draws itself again in full.
+constexpr int KEY_REDRAW = 0x200;
+
+int read_key();                 // next key: a byte 0..255 or a code above; flushes and waits
+int poll_key();                 // -1 when no key is waiting, else the key
 // Flushes output and sleeps until a byte arrives or the wall clock leaves the
 // second that read_time last saw (at once when it already has); the byte, if
 // any, is kept for the next poll_key.
 void wait_key_or_next_second();
+// Forgets held bytes and a sequence cut off: a harness's next run starts clean.
+void reset_keyboard();
 
 // ---- clock and date (clock_service.cpp) ----
 void read_time(TimeRecord* record);
@@ -152,6 +175,38 @@ char* store_byte(char* p, int c);
 // digits up to the first other byte; 16-bit result that wraps; 0 without digits.
 int16_t decimal_value(const char* s);
 
+// ---- the terminal as it is (terminal.cpp) ----
+// Before the first frame: asks a terminal how it draws (the answer comes in
+// as cursor reports, seen by the keyboard) and checks its size.
+void start_terminal();
+// A cursor report from the keyboard: ESC [ row ; column R.
+void take_cursor_report(int row, int column);
+// After a resize or a continue: true when the screen was cleared and must be
+// drawn again; false while the terminal is too small (a notice shows instead
+// and all other output is held back until it is large enough again).
+bool screen_changed();
+// True once, after a probe answer changed the output form: redraw.
+bool take_probe_redraw();
+// Waits (at most until the probe's bound) for cursor reports still to come,
+// so that none reaches the next program as typed text.
+void finish_probe();
+int probe_wait_ms();   // milliseconds the probe may still wait for reports; 0: none
+bool output_muted();
+// The terminal-ready form of the exit position for the signal handlers: the
+// row below what was drawn, or column 1 where text flowed.
+void note_screen_row(int row);   // a cursor position was built for this row
+void note_text_flow();           // a line end scrolled formatted text
+void note_screen_cleared();
+// A file's text shown on the screen: ESC that starts no colour or cursor
+// sequence, and every other control byte but TAB and LF, becomes '?'.
+char* neutralise_controls(char* text);
+// Bytes of text that fit in columns without cutting a two-byte character
+// or a colour or cursor sequence (which takes no column) in half.
+int fitting_length(const char* text, int columns);
+// NO_COLOR set and not empty: colour codes 30-37 are left out and 40-47
+// become reverse video, so what stood out still stands out.
+extern bool no_colour;
+
 // ---- the end of the program (output.cpp) ----
 [[noreturn]] void end_program(int code);   // flushes output, restores the terminal
 // A failure that must not pass for success: flushes the screen, resets the
@@ -194,3 +249,22 @@ int platform_remove_file(const char* path);   // 0, or an errno value
 
 void platform_error(const char* text);                  // one line on standard error
 [[noreturn]] void platform_exit(int code);               // terminal restored first
+// ---- the terminal (platform) ----
+// platform_read_byte's answer when the terminal was resized or continued.
+constexpr int PLATFORM_SCREEN_CHANGED = -2;
+// Standard input and output are one terminal that can answer cursor reports.
+bool platform_is_terminal();
+bool platform_terminal_size(int* columns, int* rows);   // false when unknown
+// How screen bytes reach the terminal.
+constexpr int OUTPUT_SJIS = 0;         // unchanged (Shift-JIS, or not a terminal)
+constexpr int OUTPUT_UTF8 = 1;         // converted, ambiguous-width characters narrow
+constexpr int OUTPUT_UTF8_WIDE = 2;    // converted, ambiguous-width characters wide
+int platform_output_form();            // the locale's guess until set
+void platform_set_output_form(int form);
+// Bytes that bypass the conversion (the probe's own UTF-8 test characters);
+// they may wait to go out in one write with the next screen bytes.
+void platform_write_raw(const char* bytes, size_t count);
+// Bytes the break and signal handlers write to a terminal on the way out.
+void platform_set_exit_bytes(const char* bytes);
+long long platform_milliseconds();     // a monotonic clock
+const char* platform_environment(const char* name);   // null when unset

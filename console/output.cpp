@@ -24,11 +24,13 @@ char cursor_sequence[9] = "\x1b[00;00H";
 char colour_sequence[6] = "\x1b[00m";
 
 void append_byte(char c) {
+    if (output_muted()) return;
     if (output_used == OUTPUT_CAPACITY) flush_output();
     output_buffer[output_used++] = c;
 }
 
 void append_bytes(const char* bytes, size_t count) {
+    if (output_muted()) return;
     while (count > 0) {
         if (output_used == OUTPUT_CAPACITY) flush_output();
         size_t room = OUTPUT_CAPACITY - output_used;
@@ -51,6 +53,7 @@ void append_text(const char* text, size_t length) {
         }
         append_bytes(text, newline - text);
         append_bytes("\r\n", 2);
+        note_text_flow();
         text = newline + 1;
     }
 }
@@ -64,6 +67,8 @@ void flush_output() {
     platform_write(output_buffer, count);
 }
 
+void discard_output() { output_used = 0; }
+
 void put_char(int c) { append_byte(static_cast<char>(c & 0xFF)); }
 
 void put_str(const char* s) { append_bytes(s, strlen(s)); }
@@ -74,7 +79,10 @@ const char* put_line(const char* s) {
     return s;
 }
 
-void put_crlf() { append_bytes("\r\n", 2); }
+void put_crlf() {
+    append_bytes("\r\n", 2);
+    note_text_flow();
+}
 
 void put_repeat(int count, int c) {
     for (int i = 0; i < count; i++) append_byte(static_cast<char>(c & 0xFF));
@@ -89,7 +97,12 @@ char* store_digits(uint16_t value, char* field, int width) {
 }
 
 char* color_seq(int code) {
-    colour_sequence[2] = colour_sequence[3] = '0';
+    memcpy(colour_sequence, "\x1b[00m", sizeof colour_sequence);
+    if (no_colour && code >= 30 && code <= 37) {
+        colour_sequence[0] = '\0';
+        return colour_sequence;
+    }
+    if (no_colour && code >= 40 && code <= 47) code = 7;
     store_digits(static_cast<uint16_t>(code), colour_sequence + 2, 2);
     return colour_sequence;
 }
@@ -100,6 +113,7 @@ char* locate_seq(int column, int row) {
     // 16-bit sums that wrap, as the console positions always did.
     store_digits(static_cast<uint16_t>(row + base_row), cursor_sequence + 2, 2);
     store_digits(static_cast<uint16_t>(column + base_column), cursor_sequence + 5, 2);
+    note_screen_row(row + base_row);
     return cursor_sequence;
 }
 
@@ -127,6 +141,7 @@ void print_text(const char* format, ...) {
 }
 
 void end_program(int code) {
+    finish_probe();   // its answers must not reach the next program as keys
     flush_output();
     platform_exit(code);
 }

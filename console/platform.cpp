@@ -6,7 +6,9 @@
 #include <locale.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -35,11 +37,65 @@ size_t input_next = 0;
 size_t input_end = 0;
 
 // On a UTF-8 terminal the Shift-JIS screen is converted on its way out and
-// typed characters on their way in; elsewhere the bytes pass untouched.
+// typed characters on their way in; elsewhere the bytes pass untouched. The
+// locale guesses first; the terminal probe may correct it.
 bool utf8_terminal = false;
+int output_form = OUTPUT_SJIS;
+bool one_terminal = false;      // standard input and output are terminals
+bool output_terminal = false;   // standard output is a terminal
 SjisStream outgoing{};
 Utf8Stream incoming{};
 char converted[sjis_utf8_capacity(32768)];
+
+// ---- resize and continue: the handlers only note them ----
+volatile sig_atomic_t screen_change = 0;
+int change_pipe[2] = {-1, -1};   // wakes a poll that began just before the signal
+
+void note_screen_change(int) {
+    int saved = errno;
+    screen_change = 1;
+    if (change_pipe[1] >= 0 && write(change_pipe[1], "", 1) < 0) {
+        // full: a wake-up is waiting already
+    }
+    errno = saved;
+}
+
+bool take_screen_change() {
+    if (!screen_change) return false;
+    screen_change = 0;
+    char drained[16];
+    while (read(change_pipe[0], drained, sizeof drained) > 0) {
+    }
+    return true;
+}
+
+// ---- the bytes that tidy the screen on the way out ----
+// Two buffers: the handler always finds a whole one while the other is filled.
+char exit_bytes[2][64];
+volatile sig_atomic_t exit_bytes_ready = -1;   // index of the whole one, -1: none
+
+// Async-signal-safe: colour reset, cursor shown and on column 1 below what
+// was drawn, so the shell's prompt never lands inside the frame.
+// A terminal that nobody reads must not hold the way out: the write does not
+// block, and the descriptor's flags are put back for the shell.
+void write_exit_bytes() {
+    int ready = exit_bytes_ready;
+    if (ready < 0 || !output_terminal) return;
+    int saved = errno;
+    const char* bytes = exit_bytes[ready];
+    size_t length = strlen(bytes);
+    int flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
+    while (length > 0) {
+        ssize_t written = write(STDOUT_FILENO, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+    errno = saved;
+}
 
 // Signals are held while the mode changes, so a handler never sees the
 // terminal raw with the flag saying otherwise.
@@ -93,6 +149,7 @@ void enter_raw_mode() { change_terminal_mode(&raw_mode, TCSADRAIN, 1); }
 
 // The break key: the process ends at once with code 1, output left as it is.
 void on_break(int) {
+    write_exit_bytes();
     restore_terminal_now();
     take_back_written_files();
     _exit(EXIT_BREAK);
@@ -113,6 +170,7 @@ void die_of(int signal_number) {
 // Termination and fatal signals: give the terminal back, then die of the
 // same signal so the parent sees what happened.
 void on_fatal(int signal_number) {
+    write_exit_bytes();
     restore_terminal_now();
     take_back_written_files();
     die_of(signal_number);
@@ -140,8 +198,9 @@ void on_suspend(int) {
 }
 
 // Stopped from outside and continued: the shell may have changed the mode.
-void on_continue(int) {
+void on_continue(int signal_number) {
     if (raw_mode_on) tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode);
+    note_screen_change(signal_number);   // the screen may show anything now
 }
 
 void install(int signal_number, void (*handler)(int)) {
@@ -226,10 +285,53 @@ void write_bytes(const char* bytes, size_t count) {
     }
 }
 
-bool locale_is_utf8() {
-    if (setlocale(LC_CTYPE, "") == nullptr) return false;
+// Bytes that pass the conversion (the probe), sent in the same write as the
+// screen bytes that follow them, so the first frame leaves no later for them.
+char raw_prefix[64];
+size_t raw_prefix_length = 0;
+
+void write_after_prefix(const char* bytes, size_t count) {
+    if (raw_prefix_length == 0) {
+        write_bytes(bytes, count);
+        return;
+    }
+    struct iovec parts[2] = {{raw_prefix, raw_prefix_length}, {const_cast<char*>(bytes), count}};
+    ssize_t written = writev(STDOUT_FILENO, parts, 2);
+    size_t done = written > 0 ? static_cast<size_t>(written) : 0;
+    size_t prefix_done = done < raw_prefix_length ? done : raw_prefix_length;
+    write_bytes(raw_prefix + prefix_done, raw_prefix_length - prefix_done);   // a short write's rest
+    raw_prefix_length = 0;
+    size_t bytes_done = done - prefix_done;
+    write_bytes(bytes + bytes_done, count - bytes_done);
+}
+
+bool codeset_is_utf8() {
     const char* codeset = nl_langinfo(CODESET);
     return strcmp(codeset, "UTF-8") == 0 || strcmp(codeset, "utf8") == 0;
+}
+
+bool locale_is_utf8() {
+    if (setlocale(LC_CTYPE, "") == nullptr) return false;
+    return codeset_is_utf8();
+}
+
+// The conversion measures widths with wcwidth, which needs a UTF-8 LC_CTYPE
+// even when the locale is C and only the terminal speaks UTF-8.
+void use_utf8_widths() {
+    if (codeset_is_utf8()) return;
+    for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+        if (setlocale(LC_CTYPE, name) != nullptr) return;
+}
+
+void watch_the_terminal() {
+    output_terminal = isatty(STDOUT_FILENO);
+    one_terminal = output_terminal && isatty(STDIN_FILENO);
+    if (!output_terminal || pipe(change_pipe) != 0) return;
+    for (int fd : change_pipe) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    install(SIGWINCH, note_screen_change);
 }
 
 size_t take_typed_bytes(const unsigned char* raw, size_t count) {
@@ -288,6 +390,8 @@ void platform_start(int argc, char** argv) {
     install_unless_ignored(SIGINT, on_break);
     install_fatal_handlers();
     utf8_terminal = isatty(STDOUT_FILENO) && locale_is_utf8();
+    output_form = utf8_terminal ? OUTPUT_UTF8 : OUTPUT_SJIS;
+    watch_the_terminal();
     if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &original_mode) == 0) {
         make_raw_mode();
         install_unless_ignored(SIGTSTP, on_suspend);
@@ -303,7 +407,7 @@ char** platform_arguments(int* count) {
 
 void platform_write(const char* bytes, size_t count) {
     if (!utf8_terminal) {
-        write_bytes(bytes, count);
+        write_after_prefix(bytes, count);
         return;
     }
     const size_t piece = sizeof converted / 3;   // whole frames fit in one piece
@@ -311,20 +415,23 @@ void platform_write(const char* bytes, size_t count) {
         size_t part = count - done < piece ? count - done : piece;
         size_t length = sjis_to_utf8(&outgoing, reinterpret_cast<const unsigned char*>(bytes) + done,
                                      part, converted);
-        write_bytes(converted, length);
+        write_after_prefix(converted, length);
     }
 }
 
 int platform_read_byte(int timeout_ms) {
     while (input_next == input_end) {
-        struct pollfd in{STDIN_FILENO, POLLIN, 0};
-        int ready = poll(&in, 1, timeout_ms);
+        if (take_screen_change()) return PLATFORM_SCREEN_CHANGED;
+        struct pollfd in[2] = {{STDIN_FILENO, POLLIN, 0}, {change_pipe[0], POLLIN, 0}};
+        int ready = poll(in, change_pipe[0] >= 0 ? 2 : 1, timeout_ms);
         if (ready < 0 && errno != EINTR) input_gone();
+        if (screen_change) continue;
         if (ready <= 0) {
             if (timeout_ms < 0) continue;
             return -1;
         }
-        if ((in.revents & POLLIN) == 0) input_gone();   // POLLHUP, POLLERR, POLLNVAL
+        if (in[0].revents == 0) continue;   // only the wake-up pipe
+        if ((in[0].revents & POLLIN) == 0) input_gone();   // POLLHUP, POLLERR, POLLNVAL
         unsigned char raw[READ_CHUNK];
         ssize_t got = read(STDIN_FILENO, raw, sizeof raw);
         if (got <= 0 && !(got < 0 && (errno == EINTR || errno == EAGAIN))) input_gone();
@@ -375,6 +482,7 @@ void platform_error(const char* text) {
 }
 
 void platform_exit(int code) {
+    if (code != 0) write_exit_bytes();   // the launch's own end has put the cursor
     if (utf8_terminal) {
         char rest[1];
         size_t length = sjis_to_utf8_finish(&outgoing, rest);
@@ -384,6 +492,61 @@ void platform_exit(int code) {
     if (code != 0) take_back_written_files();
     exit(code);
 }
+
+// ---- the terminal ----
+
+bool platform_is_terminal() { return one_terminal; }
+
+bool platform_terminal_size(int* columns, int* rows) {
+    struct winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+        return false;
+    *columns = size.ws_col;
+    *rows = size.ws_row;
+    return true;
+}
+
+int platform_output_form() { return output_form; }
+
+void platform_set_output_form(int form) {
+    flush_output();   // what was written goes out in the form it was written for
+    output_form = form;
+    utf8_terminal = form != OUTPUT_SJIS;
+    if (utf8_terminal) use_utf8_widths();
+    sjis_set_ambiguous_wide(form == OUTPUT_UTF8_WIDE);
+    outgoing = SjisStream{};
+    incoming = Utf8Stream{};
+}
+
+void platform_write_raw(const char* bytes, size_t count) {
+    if (raw_prefix_length + count > sizeof raw_prefix) {
+        write_after_prefix(bytes, count);
+        return;
+    }
+    memcpy(raw_prefix + raw_prefix_length, bytes, count);
+    raw_prefix_length += count;
+}
+
+void platform_set_exit_bytes(const char* bytes) {
+    int next = exit_bytes_ready == 0 ? 1 : 0;
+    size_t length = strlen(bytes);
+    if (length >= sizeof exit_bytes[next]) length = sizeof exit_bytes[next] - 1;
+    memcpy(exit_bytes[next], bytes, length);
+    exit_bytes[next][length] = '\0';
+    exit_bytes_ready = next;
+}
+
+long long platform_milliseconds() {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    // Unsigned, so that a clock set absurdly far (a test's fake time) wraps
+    // instead of overflowing; only differences are used.
+    unsigned long long ms = static_cast<unsigned long long>(now.tv_sec) * 1000ULL +
+                            static_cast<unsigned long long>(now.tv_nsec / 1000000);
+    return static_cast<long long>(ms & 0x3FFFFFFFFFFFFFFFULL);
+}
+
+const char* platform_environment(const char* name) { return getenv(name); }
 
 // ---- files ----
 

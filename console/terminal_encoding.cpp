@@ -25,6 +25,7 @@ struct Glyph {
     char bytes[4];
 };
 Glyph glyphs[LEAD_COUNT * TRAIL_SPAN];
+bool ambiguous_wide = false;
 
 // Typed code points of the Basic Multilingual Plane: 0 not asked yet,
 // NO_SJIS without a CP932 form, below 0x100 one byte, else lead << 8 | trail.
@@ -107,7 +108,8 @@ void fill_glyph(Glyph* g, unsigned lead, unsigned trail) {
         return;
     }
     memcpy(g->bytes, utf8, n);
-    if (width == 1) g->bytes[n++] = ' ';   // the second column the Shift-JIS layout counts
+    // The second column the Shift-JIS layout counts, unless the terminal draws it.
+    if (width == 1 && !ambiguous_wide) g->bytes[n++] = ' ';
     g->length = (unsigned char)n;
 }
 
@@ -199,6 +201,11 @@ size_t sjis_to_utf8(SjisStream* s, const unsigned char* in, size_t n, char* out)
         i++;
     }
     return (size_t)(o - out);
+}
+
+void sjis_set_ambiguous_wide(bool wide) {
+    ambiguous_wide = wide;
+    memset(glyphs, 0, sizeof glyphs);
 }
 
 size_t sjis_to_utf8_finish(SjisStream* s, char* out) {

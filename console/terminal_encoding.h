@@ -41,6 +41,12 @@ size_t sjis_to_utf8(SjisStream* s, const unsigned char* in, size_t n, char* out)
 // Returns the bytes written, 0 or 1; s is ready for a new stream.
 size_t sjis_to_utf8_finish(SjisStream* s, char* out);
 
+// A terminal that draws East Asian Ambiguous characters (Greek, Cyrillic,
+// box drawing, the black square) two columns wide: they get no padding
+// blank. Every CP932 character that wcwidth counts as one column is such a
+// character. Forgets the widths met so far.
+void sjis_set_ambiguous_wide(bool wide);
+
 struct Utf8Stream {
     unsigned char bytes[4];   // the character read so far
     int have;                 // bytes of it in bytes[]

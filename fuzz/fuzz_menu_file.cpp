@@ -68,6 +68,8 @@ void model_menu(const char* data, size_t size) {
     model_page = 0;
     int state = 3, current = 0;
     for (std::string line : fuzz_text_pieces(data, size)) {
+        // Control bytes reach the tables as placeholders (the neutraliser has tests of its own).
+        neutralise_controls(line.data());
         if (state == 3 && begins(line, "REM ")) {
             std::string rest = line.substr(4);
             if (rest == "AZ") model_page = 1;

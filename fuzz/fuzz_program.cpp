@@ -14,7 +14,10 @@
 //              also the way to type the bytes 0xF0 and 0xF1)
 //     other b  key b arrives now, and the clock runs on 1 ms
 // The program runs until it writes a launch file (exit code 0) or the input
-// ends (code 1); the launch file and the screen are then checked.
+// ends (code 1); the launch file and the screen are then checked. Keys that
+// terminals send as escape sequences, split across clock steps, and erasures
+// over two-byte characters come from the dictionary; the echo of the option
+// input must erase whole characters and leave exactly the text written.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +67,7 @@ const char SCHEDULE[] =
 const char ENTRY_KEYS[] = "0123AZ";
 
 std::string menu_name;
+std::string last_option = "\x01none";   // the option text of the launch line, if any
 std::string argument_text[10];
 char* arguments[11];
 
@@ -95,6 +99,43 @@ void check_launch_file(const std::string& path) {
         fuzz_require(c >= 0x20 && c <= 0xFC && c != 0x7F, "option text holds only kept bytes");
     int row = key == '1' || key == '3' ? 24 : 2;
     fuzz_require(exit_row == row, "the entry's exit row");
+    if (has_option(key)) last_option = option;
+}
+
+bool is_lead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+
+// Length of the last character of text: 2 for a lead byte and its trail.
+size_t last_character(const std::string& text) {
+    size_t i = 0, length = 1;
+    while (i < text.size()) {
+        length = is_lead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+        i += length;
+    }
+    return length;
+}
+
+// Replays the echo of the last option input: printable bytes add to the text,
+// "BS blank BS" takes one byte and "BS BS blank blank BS BS" a two-byte
+// character, never half of one. What remains is the option text written.
+void check_option_echo(const std::string& out, const std::string& option, bool moved) {
+    std::string field = moved ? "\x1b[08;11H=" : "\x1b[06;06H=";
+    size_t at = out.rfind(field);
+    fuzz_require(at != std::string::npos, "an option entry showed its field");
+    std::string shown;
+    for (size_t i = at + field.size(); i < out.size() && out[i] != 0x1b;) {
+        if (out.compare(i, 6, "\b\b  \b\b") == 0) {
+            fuzz_require(!shown.empty() && last_character(shown) == 2, "two columns erase a pair");
+            shown.resize(shown.size() - 2);
+            i += 6;
+        } else if (out.compare(i, 3, "\b \b") == 0) {
+            fuzz_require(!shown.empty() && last_character(shown) == 1, "one column erases one byte");
+            shown.pop_back();
+            i += 3;
+        } else {
+            shown += out[i++];
+        }
+    }
+    fuzz_require(shown == option, "the option text is the text shown");
 }
 
 // Every cursor sequence stays on the 71 x 24 screen, moved by the base point.
@@ -175,8 +216,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 access(launch.c_str(), F_OK) == 0 ? launch.c_str() : "none");
     fuzz_require(code == EXIT_LAUNCH_WRITTEN || code == EXIT_BREAK, "exit code 0 or 1");
     fuzz_require(fuzz_error_text.empty(), "nothing on standard error");
+    last_option = "\x01none";
     if (code == EXIT_LAUNCH_WRITTEN) check_launch_file(launch);
     else fuzz_require(access(launch.c_str(), F_OK) != 0, "no launch file without exit code 0");
+    if (last_option != "\x01none" && !fuzz_output_cut())
+        check_option_echo(fuzz_output(), last_option, switches & 2);
     fuzz_require(fuzz_now_ms() <= at + 3000 + 3000, "the program ends soon after its input");
     fuzz_require(cursor_month >= 1 && cursor_month <= 12 && cursor_day >= 1 &&
                      cursor_day <= days_in_month(cursor_year, cursor_month),

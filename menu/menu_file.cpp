@@ -116,7 +116,7 @@ int read_menu_file(const char* name) {
     int state = STATE_HEADER;
     int current_slot = 0;
     while (read_text_line(line_buffer, READ_BOUND, file) != nullptr) {
-        char* line = cut_at_newline(line_buffer);
+        char* line = cut_at_newline(neutralise_controls(line_buffer));
         if (verbose_flag) print_text("%-70.70s.\n", line);
         if (state == STATE_HEADER)
             header_line(line, const_cast<char*>(text_file_source(file)));

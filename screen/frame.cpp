@@ -7,6 +7,7 @@
 #include "screen/screen.h"
 
 int16_t frame_colour = DEFAULT_FRAME_COLOUR;
+static constexpr int TITLE_COLUMNS = 59;   // from column 8 to 66, then " >> "
 
 static void put_at(int column, int row, int c) {
     put_str(locate_seq(column, row));
@@ -39,6 +40,16 @@ static void draw_frame() {
     frame_row(FRAME_BOTTOM, '|', '=');
 }
 
+// The title between "<<" and ">>" from column 8, cut where it would run past
+// the frame's right edge (59 columns), never inside a two-byte character or
+// a colour sequence, which takes no column.
+static void draw_title(const char* title) {
+    int length = fitting_length(title, TITLE_COLUMNS);
+    print_text("%s%s << ", locate_seq(TITLE_COLUMN, TITLE_ROW), color_seq(ATTR_NORMAL));
+    for (int i = 0; i < length; ++i) put_char(title[i]);
+    print_text(" >> ");
+}
+
 // Today's month in the lower right box, with the cursor on today, and the
 // notice on the divider when today has any mark.
 static void draw_today() {
@@ -58,8 +69,7 @@ static void draw_today() {
 // its initial page, the large clock, today's month and the schedule notice.
 void draw_main_screen() {
     draw_frame();
-    print_text("%s%s << %s >> ", locate_seq(TITLE_COLUMN, TITLE_ROW), color_seq(ATTR_NORMAL),
-               get_menu_title());
+    draw_title(get_menu_title());
     draw_menu_panel(PANEL_RESET, PANEL_TOP_ROW);
     time_string(line_buffer);
     draw_large_clock(line_buffer, CLOCK_COLUMN, CLOCK_ROW);

@@ -72,7 +72,17 @@ int write_launch_file(int value) {
     draw_selection_box(slot.label);
     if (slot.flags & SLOT_OPTION) {
         draw_option_prompt(slot.option_prompt);
-        edit_line(line_buffer);
+        int count = 0;
+        while (edit_text(line_buffer, &count) == EDIT_REDRAW) {
+            // The main screen's dates pass through the line buffer too.
+            char typed[LINE_BUFFER_SIZE];
+            memcpy(typed, line_buffer, static_cast<size_t>(count));
+            restore_main_screen();
+            memcpy(line_buffer, typed, static_cast<size_t>(count));
+            draw_selection_box(slot.label);
+            draw_option_prompt(slot.option_prompt);
+            for (int i = 0; i < count; i++) put_char(line_buffer[i]);   // the text typed so far
+        }
         if (line_buffer[0] == 0x1B) return LAUNCH_CANCELLED;
     } else {
         line_buffer[0] = '\0';
@@ -81,31 +91,74 @@ int write_launch_file(int value) {
     return LAUNCH_WRITTEN;
 }
 
+namespace {
+
+bool is_lead_byte(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool is_trail_byte(int b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+// Bytes of the last character of buffer[0..count-1]: 2 for a lead byte and
+// its trail, else 1.
+int last_character_length(const char* buffer, int count) {
+    int i = 0, length = 1;
+    while (i < count) {
+        length = is_lead_byte(static_cast<unsigned char>(buffer[i])) && i + 1 < count ? 2 : 1;
+        i += length;
+    }
+    return length;
+}
+
+// Erases the last character, both columns of a two-byte one, so the text
+// kept is always the text shown.
+void erase_last(char* buffer, int* count) {
+    if (*count == 0) return;
+    int length = last_character_length(buffer, *count);
+    put_repeat(length, 0x08);
+    put_repeat(length, ' ');
+    put_repeat(length, 0x08);
+    *count -= length;
+    buffer[*count] = '\0';
+}
+
+}  // namespace
+
 // Reads a line with echo into buffer (LINE_BUFFER_SIZE bytes): 0 at CR or LF,
 // -1 at ESC with buffer holding ESC and NUL. Keys beyond 255 bytes are ignored.
 int edit_line(char* buffer) {
     int count = 0;
+    int result;
+    while ((result = edit_text(buffer, &count)) == EDIT_REDRAW) {
+    }
+    return result;
+}
+
+// edit_line from the *count bytes already in buffer; EDIT_REDRAW when the
+// terminal was cleared, with the text so far kept for the caller to show.
+// A two-byte character goes in whole or not at all; keys that terminals send
+// as sequences do nothing, but Delete erases as DEL does.
+int edit_text(char* buffer, int* count) {
+    bool refused_lead = false;   // its trail byte is refused too
     for (;;) {
         int key = read_key();
+        bool trail_of_refused = refused_lead && is_trail_byte(key);
+        refused_lead = false;
+        if (key == KEY_REDRAW) return EDIT_REDRAW;
         if (key == 0x1B) {
             buffer[0] = 0x1B;
             buffer[1] = '\0';
             return -1;
         }
-        if (key == 0x08 || key == 0x7F) {
-            if (count > 0) {
-                put_char(0x08);
-                put_char(' ');
-                put_char(0x08);
-                buffer[--count] = '\0';
-            }
-        } else if (key >= 0x20 && key <= 0xFC) {
-            if (count < LINE_BUFFER_SIZE - 1) {
+        if (key == 0x08 || key == 0x7F || key == KEY_DELETE) {
+            erase_last(buffer, count);
+        } else if (key >= 0x20 && key <= 0xFC && !trail_of_refused) {
+            int room = LINE_BUFFER_SIZE - 1 - *count;
+            if (room >= (is_lead_byte(key) ? 2 : 1)) {
                 put_char(key);
-                buffer[count++] = static_cast<char>(key);
+                buffer[(*count)++] = static_cast<char>(key);
+            } else {
+                refused_lead = is_lead_byte(key);
             }
         } else if (key == 0x0D || key == 0x0A) {
-            buffer[count] = '\0';
+            buffer[*count] = '\0';
             return 0;
         }
     }

@@ -21,6 +21,8 @@ void force_clock_redraw() {
 static int32_t countdown = -1;      // shown seconds left; negative: off
 static int16_t pending_bells = 0;
 constexpr int32_t COUNTDOWN_BAR_MAX = 32767;
+static int32_t bar_shown = -1;      // the countdown value the bar shows; -1: none
+bool chime_enabled = true;
 
 // A new second is shown: countdown, clock at a new minute, chime, seconds.
 static void show_new_second() {
@@ -32,7 +34,9 @@ static void show_new_second() {
         show_new_day();
     }
     // Set, not added: a held-up loop makes up no missed bell.
-    if (minute == 59 && second >= 57)
+    if (!chime_enabled)
+        pending_bells = 0;
+    else if (minute == 59 && second >= 57)
         pending_bells = 1;
     else if (minute == 0 && second == 0)
         pending_bells = 3;
@@ -41,7 +45,10 @@ static void show_new_second() {
     put_char(current_time[6]);
     put_char(current_time[7]);
     // The bar has room for 15 binary digits: a longer wait shows them all set.
-    if (countdown > 0) draw_countdown_bar(countdown < COUNTDOWN_BAR_MAX ? countdown : COUNTDOWN_BAR_MAX);
+    if (countdown > 0) {
+        bar_shown = countdown < COUNTDOWN_BAR_MAX ? countdown : COUNTDOWN_BAR_MAX;
+        draw_countdown_bar(bar_shown);
+    }
     memcpy(previous_time, current_time, sizeof previous_time);
 }
 
@@ -56,16 +63,60 @@ static void tick() {
     }
 }
 
-static void restart_after_key() {
-    // 32 bits: every sleep line up to 32767 minutes (22 days) counts whole.
-    if (sleep_minutes != 0) countdown = static_cast<int32_t>(sleep_minutes) * 60 + 1;
-    while (poll_key() >= 0) {
-    }
-}
-
 static void redraw_main_screen() {
     draw_main_screen();
     force_clock_redraw();
+    bar_shown = -1;
+}
+
+// The main screen again after the terminal was cleared, as it stood: the page
+// shown, the clock, the seconds and the countdown bar, nothing counted down.
+void restore_main_screen() {
+    uint16_t page = current_page;
+    draw_main_screen();
+    if (current_page != page) draw_menu_panel(PANEL_FLIP, PANEL_TOP_ROW);
+    if (bar_shown > 0) draw_countdown_bar(bar_shown);
+    if (previous_time[3] == 0x03) return;   // the next tick draws clock and seconds
+    draw_large_clock(previous_time, CLOCK_COLUMN, CLOCK_ROW);
+    put_str(color_seq(ATTR_NORMAL));
+    put_str(locate_seq(SECONDS_COLUMN, SECONDS_ROW));
+    put_char(previous_time[6]);
+    put_char(previous_time[7]);
+}
+
+static void restart_after_key() {
+    // 32 bits: every sleep line up to 32767 minutes (22 days) counts whole.
+    if (sleep_minutes != 0) countdown = static_cast<int32_t>(sleep_minutes) * 60 + 1;
+    // Type-ahead goes; a screen that needs drawing again does not.
+    bool redraw = false;
+    for (int key; (key = poll_key()) >= 0;) redraw = redraw || key == KEY_REDRAW;
+    if (redraw) restore_main_screen();
+}
+
+// The "?" screens: the listing, a key, the calendar help, a key. A resize
+// meanwhile shows them again as they stood, over the main screen.
+static void show_listing_screens() {
+    for (int shown = 1; shown <= 2;) {
+        if (read_key() != KEY_REDRAW) {
+            if (shown == 1) calendar_help();
+            shown++;
+            continue;
+        }
+        restore_main_screen();
+        put_str(locate_seq(KEY_CELL_COLUMN, KEY_CELL_ROW));   // where the listing began
+        show_diagnostic_listing();
+        if (shown == 2) calendar_help();
+    }
+}
+
+static void show_calendar_screen() {
+    while (calendar_screen() == CALENDAR_REDRAW) {
+        int16_t year = cursor_year, month = cursor_month, day = cursor_day;
+        restore_main_screen();
+        cursor_year = year;
+        cursor_month = month;
+        cursor_day = day;
+    }
 }
 
 static bool is_entry_key(int key) {
@@ -85,14 +136,12 @@ static bool dispatch_key(int key) {
         redraw_main_screen();
     } else if (key == '?') {
         show_diagnostic_listing();
-        read_key();
-        calendar_help();
-        read_key();
+        show_listing_screens();
         redraw_main_screen();
     } else if (key == '\t') {
         draw_menu_panel(PANEL_FLIP, PANEL_TOP_ROW);
     } else if (key == '*') {
-        calendar_screen();
+        show_calendar_screen();
         redraw_main_screen();
     }
     return false;
@@ -103,6 +152,7 @@ static bool dispatch_key(int key) {
 int main_loop() {
     countdown = -1;
     pending_bells = 0;
+    bar_shown = -1;
     force_clock_redraw();
     for (;;) {
         restart_after_key();
@@ -114,6 +164,10 @@ int main_loop() {
                 return 0;
             }
             key = poll_key();
+            if (key == KEY_REDRAW) {   // not a key: the countdown runs on
+                restore_main_screen();
+                key = -1;
+            }
             // A pending bell rings on the very next pass.
             if (key < 0 && pending_bells == 0) wait_key_or_next_second();
         }

@@ -146,6 +146,7 @@ void program_entry(int argc, char** argv) {
     fill_defaults();
     look_for_schedule_beside_menu();
     load_schedule();
+    start_terminal();
     draw_main_screen();
     main_loop();
     put_str(locate_seq(EXIT_COLUMN, get_exit_row()));

@@ -1,12 +1,14 @@
 // The table of the process-wide values, subsystem by subsystem.
 //
 // Values kept out of the table, and why each run still starts as fresh:
-//   the keyboard's held byte      read_key and poll_key take it first; the
-//                                 scripted platform drops it on reset
+//   the keyboard's held byte and  reset_keyboard, which the scripted platform
+//   a sequence cut off            calls on reset
+//   the terminal probe, the size  set afresh by start_terminal before the
+//   notice, the exit position     first frame
 //   the console's output buffer   emptied by every flush
 //   the shared sequence buffers   rewritten whole by locate_seq and color_seq
-//   the main loop's countdown     set at every entry of main_loop
-//   and bells
+//   the main loop's countdown,    set at every entry of main_loop
+//   bells and bar
 //   the menu reader's title copy  freed by the next TITLE= line, which frees
 //                                 only what it allocated itself
 //   the month lengths of dates    February rewritten before every read
@@ -26,13 +28,14 @@
 #define PROCESS_VALUES(X)                                                                 \
     /* console */                                                                         \
     X(line_buffer) X(verbose_flag) X(base_column) X(base_row) X(last_second_read)         \
+    X(no_colour)                                                                          \
     /* startup */                                                                         \
     X(menu_file_name) X(start_directory)                                                  \
     /* menu */                                                                            \
     X(menu_slots) X(menu_title) X(key_map) X(sleep_minutes) X(initial_page) X(exit_row)   \
     X(opened_menu_file_name) X(launch_file_path)                                          \
     /* screen */                                                                          \
-    X(frame_colour) X(current_page) X(previous_time) X(current_time)                      \
+    X(frame_colour) X(current_page) X(previous_time) X(current_time) X(chime_enabled)     \
     /* clock */                                                                           \
     X(clock_character) X(clock_attribute_state)                                           \
     /* calendar */                                                                        \

@@ -79,6 +79,12 @@ void set_launch_directory(const char* value) {
     if (verbose_flag) put_str("DIR");
 }
 
+// "CH=": '0' switches the hourly chime off, '1' on again; the last one wins.
+void set_chime(const char* value) {
+    if (value[0] == '0') chime_enabled = false;
+    else if (value[0] == '1') chime_enabled = true;
+}
+
 }  // namespace
 
 // The keywords apply_setting matches, in its order; keep the two in step.
@@ -108,5 +114,7 @@ void apply_setting(const char* text) {
         set_schedule_file(text + 3);
     } else if (compare_text_n(text, "G=", 2) == 0) {
         set_launch_directory(text + 2);
+    } else if (compare_text_n(text, "CH=", 3) == 0) {
+        set_chime(text + 3);
     }
 }

@@ -6,7 +6,7 @@ namespace {
 
 const char USAGE[] =
     "usage: ruxmenu [/V] [/KEY=value ...] [menufile]\n"
-    "       ruxmenu --help | --version\n"
+    "       ruxmenu --help | -h | --version\n"
     "\n"
     "Shows the entries of a menu file (default RUXMENU.BAT) with a large clock\n"
     "and a calendar, and writes the chosen entry to a launch file for the\n"
@@ -24,9 +24,11 @@ const char USAGE[] =
     "  /TC=xx[R]  the clock's pixel character, R for reverse video\n"
     "  /DF=file   schedule file (default date.dat)\n"
     "  /G=dir/    write the launch file as dir/_t.bat (default _T.BAT)\n"
+    "  /CH=0      no hourly chime (CH=1: the chime, the default)\n"
     "\n"
     "Keys: 0-9 A-Z choose, Tab other page, @ redraw, * calendar, ? listing,\n"
-    "Ctrl-C quit.\n"
+    "Ctrl-C quit. In the calendar the arrows, PgUp, PgDn and Home move too.\n"
+    "NO_COLOR set and not empty: no colours, reverse video only.\n"
     "\n"
     "Files read: the menu file, the schedule file. File written: the launch file,\n"
     "\"menufile key options\" or \"menufile _SLEEP\" after an idle time.\n"
@@ -38,7 +40,7 @@ const char USAGE[] =
 
 bool answer_information_request(int argc, char** argv) {
     if (argc != 2) return false;
-    if (compare_text(argv[1], "--help") == 0) put_str(USAGE);
+    if (compare_text(argv[1], "--help") == 0 || compare_text(argv[1], "-h") == 0) put_str(USAGE);
     else if (compare_text(argv[1], "--version") == 0) put_str("ruxmenu " RUXMENU_VERSION "\n");
     else return false;
     flush_output();

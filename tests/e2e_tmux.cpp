@@ -80,6 +80,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 struct Tmux : ::testing::Test {
     std::string dir;
     std::string socket;
+    int rows = 25;
+    std::string then;   // a shell command after the program, which then runs under sh
     void SetUp() override {
         ASSERT_NE(faketime_library(), "") << "libfaketime is missing: install faketime";
         ASSERT_EQ(system("tmux -V >/dev/null 2>&1"), 0) << "tmux is missing: install tmux";
@@ -93,7 +95,10 @@ struct Tmux : ::testing::Test {
                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD=" +
                               faketime_library() + " FAKETIME='2026-12-20 10:15:30' " + PROGRAM +
                               " menu.bat";
-        std::string start = tmux("-f /dev/null new-session -d -x 80 -y 25 \"" + command + "\"");
+        if (!then.empty()) command = command.substr(0, command.find("exec ")) +
+                                     command.substr(command.find("exec ") + 5) + "; " + then;
+        std::string start = tmux("-f /dev/null new-session -d -x 80 -y " + std::to_string(rows) +
+                                 " \"" + command + "\"");
         ASSERT_TRUE(wait_for("<< ")) << "no main screen";
     }
     void TearDown() override {
@@ -112,6 +117,15 @@ struct Tmux : ::testing::Test {
         return false;
     }
     void keys(const std::string& arguments) { tmux("send-keys " + arguments); }
+    // Too small, then large again: the notice, then the screen as it stood.
+    void shrink_and_grow(const std::string& golden, const std::string& shown = "<< ",
+                         const std::string& masked = "") {
+        tmux("resize-window -x 60 -y 20");
+        EXPECT_TRUE(wait_for("the terminal is 60x20, the menu needs 71x20")) << golden;
+        tmux("resize-window -x 80 -y " + std::to_string(rows));
+        EXPECT_TRUE(wait_for(shown)) << golden;
+        expect_golden(golden, masked);
+    }
     // Waits until the screen stops changing, then compares it with its golden.
     void expect_golden(const std::string& name, const std::string& masked = "") {
         std::string now = screen(), before;
@@ -160,17 +174,26 @@ TEST_F(Tmux, MainScreenBothPages) {
             << "clock row " << row;
     }
     expect_golden("main_page_0");
+    shrink_and_grow("main_page_0");
     keys("Tab");
     ASSERT_TRUE(wait_for("[tab] change menu"));
     expect_main_frame(screen());
     expect_golden("main_page_1");
+    shrink_and_grow("main_page_1");   // the page shown stays
 }
 
 TEST_F(Tmux, CalendarScreen) {
     keys("'*'");
     ASSERT_TRUE(wait_for("Calender system"));
     expect_golden("calendar_2026_12_20");
-    keys("6");   // the next day, then back to the main screen
+    shrink_and_grow("calendar_2026_12_20");
+    keys("Right");   // the next day, then back to the main screen
+    ASSERT_TRUE(wait_for("{21}"));
+    keys("Down");
+    ASSERT_TRUE(wait_for("{28}"));
+    keys("Home");
+    ASSERT_TRUE(wait_for("{20}"));
+    keys("6");
     ASSERT_TRUE(wait_for("{21}"));
     keys("q");
     ASSERT_TRUE(wait_for("{20}"));
@@ -182,9 +205,13 @@ TEST_F(Tmux, OptionInputWithJapaneseTypedAndErased) {
     ASSERT_TRUE(wait_for(utf8(u8"検索する言葉")));
     keys("-l '" + utf8(u8"日本語の検索") + "'");
     ASSERT_TRUE(wait_for(utf8(u8"日本語の検索")));
-    keys("BSpace BSpace BSpace BSpace");   // two bytes a character: two characters go
+    keys("BSpace BSpace");   // one erasure a character, both its columns
     ASSERT_TRUE(wait_for(utf8(u8"日本語の    _")));   // erased columns turn blank
     expect_golden("option_input");
+    // The text typed so far comes back, the field whole again after it.
+    shrink_and_grow("option_input_redrawn");
+    keys("Left Right Home End");   // ignored, never a cancel
+    expect_golden("option_input_redrawn");
     keys("Enter");
     for (int i = 0; i < 100 && access((dir + "/_T.BAT").c_str(), F_OK) != 0; i++) usleep(20000);
     EXPECT_EQ(read_file(dir + "/_T.BAT"), "menu.bat 2 日本語の\r\n");
@@ -195,10 +222,46 @@ TEST_F(Tmux, DiagnosticListingAndCalendarHelp) {
     ASSERT_TRUE(wait_for("Sleeping time 5"));
     // Label addresses differ from run to run.
     expect_golden("diagnostic_listing", "=[0-9a-f]{4}");
+    shrink_and_grow("diagnostic_listing", "Sleeping time 5", "=[0-9a-f]{4}");
     keys("x");
     ASSERT_TRUE(wait_for("Raduze"));
     expect_golden("calendar_help", "=[0-9a-f]{4}");
     keys("x");
     ASSERT_TRUE(wait_for("<< "));
     expect_main_frame(screen());
+}
+
+// The most common default size: the frame fits, and row 24 is the last one.
+struct Tmux24 : Tmux {
+    Tmux24() {
+        rows = 24;
+        then = "printf PROMPT; sleep 60";
+    }
+};
+
+TEST_F(Tmux24, MainScreenCalendarAndTheExitRow) {
+    expect_main_frame(screen());
+    expect_golden("main_page_0_80x24");
+    keys("'*'");
+    ASSERT_TRUE(wait_for("Calender system"));
+    expect_golden("calendar_2026_12_20_80x24");
+    keys("q");
+    ASSERT_TRUE(wait_for("{20}"));
+    keys("C-c");   // the cursor goes below the frame: row 21, column 1
+    ASSERT_TRUE(wait_for("PROMPT"));
+    std::vector<std::string> rows_shown = lines_of(screen());
+    ASSERT_GE(rows_shown.size(), 21u);
+    EXPECT_EQ(rows_shown[20], "PROMPT");
+    expect_main_frame(screen());
+}
+
+TEST_F(Tmux24, EntryStartingOnRow24EndsOnTheLastRow) {
+    // A "REM 24" entry: the exit row is the terminal's last, and the line
+    // end after it scrolls the frame up by one row.
+    keys("1");
+    ASSERT_TRUE(wait_for("PROMPT"));
+    expect_golden("exit_row_24_80x24");
+    std::vector<std::string> rows_shown = lines_of(screen());
+    ASSERT_EQ(rows_shown.size(), 24u);
+    EXPECT_EQ(rows_shown[23], "PROMPT");
 }

@@ -45,6 +45,25 @@ char** arguments = nullptr;
 std::jmp_buf* exit_target = nullptr;
 int exit_code = 0;
 
+// The terminal: none unless a test sets one.
+bool terminal = false;
+int terminal_columns = 80;
+int terminal_rows = 25;
+struct Resize {
+    long long at_ms;
+    int columns, rows;
+};
+std::vector<Resize> resizes;   // in order
+size_t resize_next = 0;
+FakeAnswer probe_answer = ANSWER_NONE;
+int probe_delay_ms = 5;
+int output_form = OUTPUT_SJIS;
+std::string raw_output;
+// A plain array: tests build cursor sequences during static initialisation,
+// which sets these bytes before any std::string here would be constructed.
+char exit_bytes[64] = "";
+std::vector<std::pair<std::string, std::string>> environment;
+
 void default_clock() {
     if (!clock_set) fake_set_clock(2026, 12, 20, 10, 0, 0);
 }
@@ -54,6 +73,48 @@ bool script_left() { return script_next < script.size(); }
 int take_byte() {
     idle_since = -1;
     return script[script_next++].byte;
+}
+
+// The answers a terminal gives to ESC[r;cH ESC[6n <cent> ESC[6n <square> ESC[6n,
+// queued after the keys already scripted.
+void answer_probe(const std::string& probe) {
+    if (probe_answer == ANSWER_NONE) return;
+    int row = 0, column = 0;
+    if (sscanf(probe.c_str(), "\x1b[%d;%dH", &row, &column) != 2) return;
+    int cent = probe_answer == ANSWER_SJIS ? 2 : 1;
+    int square = probe_answer == ANSWER_UTF8_NARROW ? 1 : 2;
+    int columns[3] = {column, column + cent, column + cent + square};
+    std::vector<Arrival> replies;
+    for (int c : columns) {
+        std::string reply = "\x1b[" + std::to_string(row) + ";" + std::to_string(c) + "R";
+        for (unsigned char b : reply) replies.push_back({now_ms + probe_delay_ms, b});
+    }
+    // Keep the script in order of arrival.
+    std::vector<Arrival> rest(script.begin() + static_cast<long>(script_next), script.end());
+    script.resize(script_next);
+    size_t r = 0, k = 0;
+    while (r < replies.size() || k < rest.size()) {
+        bool reply_first = k == rest.size() || (r < replies.size() && replies[r].at_ms < rest[k].at_ms);
+        script.push_back(reply_first ? replies[r++] : rest[k++]);
+    }
+}
+
+// A resize due by the deadline (negative: any) that comes before the next key.
+bool resize_due(long long deadline) {
+    if (resize_next == resizes.size()) return false;
+    long long at = resizes[resize_next].at_ms;
+    return (deadline < 0 || at <= deadline) && (!script_left() || at <= script[script_next].at_ms);
+}
+
+int take_resize() {
+    const Resize& r = resizes[resize_next++];
+    if (r.at_ms > now_ms) now_ms = r.at_ms;
+    if (r.columns > 0) {
+        terminal_columns = r.columns;
+        terminal_rows = r.rows;
+    }
+    idle_since = -1;
+    return PLATFORM_SCREEN_CHANGED;
 }
 
 bool name_allowed(const char* name) {
@@ -102,8 +163,18 @@ void fake_reset(long long origin_s) {
     names_confined = false;
     allowed_names.clear();
     fake_error_text.clear();
-    // The script is empty, so this poll takes only a byte the keyboard held.
-    poll_key();
+    terminal = false;
+    terminal_columns = 80;
+    terminal_rows = 25;
+    resizes.clear();
+    resize_next = 0;
+    probe_answer = ANSWER_NONE;
+    probe_delay_ms = 5;
+    output_form = OUTPUT_SJIS;
+    raw_output.clear();
+    exit_bytes[0] = '\0';
+    environment.clear();
+    reset_keyboard();   // a byte the keyboard held, a sequence cut off
 }
 
 long long fake_now_ms() { return now_ms; }
@@ -203,6 +274,7 @@ void platform_write(const char* bytes, size_t count) {
 
 int platform_read_byte(int timeout_ms) {
     default_clock();
+    if (resize_due(timeout_ms < 0 ? -1 : now_ms + timeout_ms)) return take_resize();
     if (script_left() && script[script_next].at_ms <= now_ms) return take_byte();
     if (timeout_ms == 0) return -1;
     wait_calls++;
@@ -277,7 +349,70 @@ void platform_error(const char* text) {
 
 void platform_exit(int code) {
     exit_code = code;
+    if (code != 0 && terminal) captured += exit_bytes;
     if (exit_target != nullptr) std::longjmp(*exit_target, 1);
     fprintf(stderr, "platform_exit(%d) outside a run\n", code);
     abort();
+}
+
+// ---- the terminal ----
+
+void fake_set_terminal(bool is_terminal, int columns, int rows) {
+    terminal = is_terminal;
+    terminal_columns = columns;
+    terminal_rows = rows;
+}
+
+void fake_resize_at(long long at_ms, int columns, int rows) {
+    resizes.push_back({at_ms, columns, rows});
+}
+
+void fake_set_probe_answer(FakeAnswer answer, int delay_ms) {
+    probe_answer = answer;
+    probe_delay_ms = delay_ms;
+}
+
+void fake_set_locale_form(int form) { output_form = form; }
+int fake_output_form() { return output_form; }
+std::string fake_raw_output() { return raw_output; }
+std::string fake_exit_bytes() { return exit_bytes; }
+
+void fake_set_environment(const std::string& name, const char* value) {
+    environment.emplace_back(name, value == nullptr ? std::string("\x01") : value);
+}
+
+bool platform_is_terminal() { return terminal; }
+
+bool platform_terminal_size(int* columns, int* rows) {
+    if (!terminal) return false;
+    *columns = terminal_columns;
+    *rows = terminal_rows;
+    return true;
+}
+
+int platform_output_form() { return output_form; }
+
+void platform_set_output_form(int form) {
+    flush_output();
+    output_form = form;
+}
+
+void platform_write_raw(const char* bytes, size_t count) {
+    flush_output();
+    std::string probe(bytes, count);
+    raw_output += probe;
+    captured += probe;
+    answer_probe(probe);
+}
+
+void platform_set_exit_bytes(const char* bytes) {
+    snprintf(exit_bytes, sizeof exit_bytes, "%s", bytes);
+}
+
+long long platform_milliseconds() { return now_ms; }
+
+const char* platform_environment(const char* name) {
+    for (auto& [key, value] : environment)
+        if (key == name) return value == "\x01" ? nullptr : value.c_str();
+    return nullptr;
 }

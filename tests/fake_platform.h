@@ -31,6 +31,20 @@ int fake_run(void (*body)());
 // Runs program_entry with these arguments (the program path first).
 int fake_run_entry(const std::vector<std::string>& arguments);
 
+// The terminal: not a terminal unless set (then no probe, no size check).
+void fake_set_terminal(bool terminal, int columns = 80, int rows = 25);
+// The window becomes columns x rows at at_ms (a resize signal then), or only
+// a continue after ^Z when both are 0.
+void fake_resize_at(long long at_ms, int columns, int rows);
+// How the fake terminal answers the probe's cursor reports.
+enum FakeAnswer { ANSWER_NONE, ANSWER_UTF8_NARROW, ANSWER_UTF8_WIDE, ANSWER_SJIS };
+void fake_set_probe_answer(FakeAnswer answer, int delay_ms = 5);
+void fake_set_locale_form(int form);   // platform_output_form before any answer
+int fake_output_form();
+std::string fake_raw_output();   // bytes written past the conversion (the probe)
+std::string fake_exit_bytes();   // what a signal handler would write now
+void fake_set_environment(const std::string& name, const char* value);
+
 // Lines the program wrote on standard error.
 extern std::string fake_error_text;
 

@@ -156,7 +156,11 @@ TEST_F(LaunchFile, OptionTextEditing) {
         {"abc\bd\x7f" "e\r", "abe", "abc\b \bd\b \be"},
         {"\b\x7fx\r", "x", "x"},
         {"-o out.txt\n", "-o out.txt", "-o out.txt"},
-        {"\x83\x41\x83\x43\b\r", "\x83\x41\x83", "\x83\x41\x83\x43\b \b"},
+        // One erasure takes a whole two-byte character, both its columns.
+        {"\x83\x41\x83\x43\b\r", "\x83\x41", "\x83\x41\x83\x43\b\b  \b\b"},
+        {"a\x83\x41\x7f\x7f\bb\r", "b", "a\x83\x41\b\b  \b\b\b \bb"},
+        // A lead byte without its trail counts alone.
+        {"\x83\r", "\x83", "\x83"},
         {"a\x01\x09\xfd\xfe\xff\x00" "b\r"s, "ab", "ab"},
         {"AbC \xfc\r", "AbC \xfc", "AbC \xfc"},
         {"xy\b\b\b\bz\r", "z", "xy\b \b\b \bz"},
@@ -168,6 +172,25 @@ TEST_F(LaunchFile, OptionTextEditing) {
         std::string field = move_to(FIELD_MARK_COLUMN, FIELD_ROW) + "=";
         EXPECT_EQ(out.substr(out.rfind(field) + field.size()), c.echo) << c.keys;
         EXPECT_EQ(file_bytes(path), "MENU.BAT 4 " + c.stored + "\r\n") << c.keys;
+        fake_clear_output();
+    }
+}
+
+// The 255 bytes the line buffer holds never end in half a character.
+TEST_F(LaunchFile, OptionTextLimitKeepsCharactersWhole) {
+    struct Case {
+        std::string keys;
+        std::string stored;
+    } cases[] = {
+        {std::string(254, 'a') + "\x83\x41" + "b\r", std::string(254, 'a') + "b"},
+        {std::string(253, 'a') + "\x83\x41" + "b\r", std::string(253, 'a') + "\x83\x41"},
+        {std::string(300, 'a') + "\r", std::string(255, 'a')},
+        {std::string(254, 'a') + "\x83\x41\b\x83\r", std::string(253, 'a') + "\x83"},
+    };
+    for (const Case& c : cases) {
+        fake_keys(c.keys);
+        ASSERT_EQ(write_launch_file('4'), LAUNCH_WRITTEN);
+        EXPECT_EQ(file_bytes(path), "MENU.BAT 4 " + c.stored + "\r\n") << c.keys.size();
         fake_clear_output();
     }
 }

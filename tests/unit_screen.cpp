@@ -189,11 +189,25 @@ TEST(MainScreen, RedrawShowsTheInitialPage) {
     EXPECT_EQ(current_page, 0);
 }
 
-TEST(MainScreen, LongTitleIsWrittenWhole) {
-    std::string title(1000, 'T');
-    menu_title = title.c_str();
-    std::string out = main_screen_output();
-    EXPECT_NE(out.find(move_to(TITLE_COLUMN, TITLE_ROW) + attr_seq(ATTR_NORMAL) + " << " + title + " >> "), std::string::npos);
+// A title of up to 59 bytes ends before the right edge; a longer one is cut
+// there, never inside a two-byte character or a colour sequence.
+TEST(MainScreen, LongTitleIsCutToTheFrame) {
+    struct Case {
+        std::string title;
+        std::string shown;
+    } cases[] = {
+        {std::string(59, 'T'), std::string(59, 'T')},
+        {std::string(1000, 'T'), std::string(59, 'T')},
+        {std::string(58, 'T') + "\x93\xfa\x96\x7b", std::string(58, 'T')},
+        {std::string(57, 'T') + "\x93\xfa\x96\x7b", std::string(57, 'T') + "\x93\xfa"},
+        {"\x1b[07m" + std::string(59, 'T') + "\x1b[00mX", "\x1b[07m" + std::string(59, 'T') + "\x1b[00m"},
+    };
+    for (const Case& c : cases) {
+        menu_title = c.title.c_str();
+        std::string out = main_screen_output();
+        EXPECT_NE(out.find(move_to(TITLE_COLUMN, TITLE_ROW) + attr_seq(ATTR_NORMAL) + " << " + c.shown + " >> \x1b"), std::string::npos)
+            << c.title;
+    }
 }
 
 TEST(CountdownBar, BinaryDigitsLowestFirst) {

@@ -1,0 +1,340 @@
+// The real program on a terminal that this test plays: answers to the probe
+// in each combination with the output checked byte for byte, resizes and
+// continues at each screen, keys of every dialect, and every way out.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "console/terminal_encoding.h"
+#include "pty_harness.h"
+
+namespace {
+
+const std::string PROGRAM = RUXMENU_BINARY;
+const std::string PROBE = "\x1b[01;01H\x1b[6n\xc2\xa2\x1b[6n\xe2\x96\xa0\x1b[6n";
+const std::string CLEAR = "\x1b[00m\x1b[2J";
+const std::string FRAME_TOP = "\x1b[01;01H" + std::string(71, '=');
+const std::string EXIT_BELOW_FRAME = "\x1b[00m\x1b[?25h\x1b[20;1H\r\n";
+// Greek, Cyrillic and the black square: East Asian Ambiguous, so the padding
+// blanks of a narrow terminal show in the bytes. No idle countdown: the
+// frame is the same bytes however often it is drawn.
+const char MENU[] =
+    "REM TITLE=\x83\xbf\x83\xc0 \x84\x40\x84\x41 \x81\xa1\r\n"
+    ":0 zero\r\n"
+    ":1 one\r\n"
+    "REM 24\r\n"
+    ":2 two\r\n"
+    "REM ?=Words please\r\n"
+    ":A alpha\r\n";
+const char START[] = "2026-12-20 10:15:30";   // frozen: no tick after the first
+
+enum Answer { NONE, UTF8_NARROW, UTF8_WIDE, SJIS };
+
+std::string frozen_clock() { return std::string("FAKETIME=") + START; }
+
+std::vector<std::string> environment(const std::string& locale) {
+    return {"LD_PRELOAD=" + faketime_library(), frozen_clock(), "TZ=UTC", "LC_ALL=" + locale,
+            "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+}
+
+std::string converted(const std::string& sjis, bool wide) {
+    sjis_set_ambiguous_wide(wide);
+    SjisStream s{};
+    std::string out(sjis_utf8_capacity(sjis.size()), '\0');
+    size_t n = sjis_to_utf8(&s, reinterpret_cast<const unsigned char*>(sjis.data()), sjis.size(),
+                            out.data());
+    out.resize(n);
+    return out;
+}
+
+// Replies to the probe's three reports as such a terminal would.
+void answer(PtyRun& run, Answer kind) {
+    if (kind == NONE) return;
+    int cent = kind == SJIS ? 2 : 1;
+    int square = kind == UTF8_NARROW ? 1 : 2;
+    std::string reply = "\x1b[1;1R\x1b[1;" + std::to_string(1 + cent) + "R\x1b[1;" +
+                        std::to_string(1 + cent + square) + "R";
+    pty_send(run, reply);
+}
+
+void resize(PtyRun& run, int columns, int rows) {
+    struct winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(run.master, TIOCSWINSZ, &size);   // the kernel sends SIGWINCH
+}
+
+// Reads until nothing came for quiet_ms.
+void settle(PtyRun& run, int quiet_ms = 300) {
+    for (;;) {
+        size_t before = run.output.size();
+        pty_wait_for(run, "\x01never\x01", quiet_ms, before);
+        if (run.output.size() == before) return;
+    }
+}
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+struct TerminalE2E : ::testing::Test {
+    std::string dir;
+    void SetUp() override {
+        ASSERT_NE(faketime_library(), "") << "libfaketime is missing: install faketime";
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        dir = make_temporary_directory();
+        write_file(dir + "/m.bat", MENU);
+    }
+    void TearDown() override { remove_tree(dir); }
+    PtyRun start(const std::string& locale = "C.UTF-8") {
+        PtyRun run = pty_start({PROGRAM, "m.bat"}, environment(locale), dir);
+        EXPECT_TRUE(pty_wait_for(run, "\x1b[19;41H", 10000)) << "no first frame";
+        return run;
+    }
+    std::string launch_file() { return read_file(dir + "/_T.BAT"); }
+    // The first frame as output that is no terminal gets it: the program's own bytes.
+    std::string plain_frame() {
+        std::string command = "sleep 1 | exec " + PROGRAM + " m.bat >frame.out";
+        PipedRun piped = run_piped({"/bin/sh", "-c", command}, environment("C"), dir, "");
+        EXPECT_EQ(piped.code, 1);
+        return read_file(dir + "/frame.out");
+    }
+};
+
+}  // namespace
+
+TEST_F(TerminalE2E, ProbeAnswersDecideTheOutputByteForByte) {
+    // The main screen, then the first tick's clock and seconds.
+    const std::string frame = plain_frame();
+    const std::string clock = "\x1b[00m\x1b[13;02H";
+    size_t tick_at = frame.find(clock, frame.find(clock) + 1);
+    ASSERT_NE(tick_at, std::string::npos);
+    const std::string screen = frame.substr(0, tick_at), tick = frame.substr(tick_at);
+    auto in = [&](int form, const std::string& part) {
+        return form == SJIS ? part : converted(part, form == UTF8_WIDE);
+    };
+    ASSERT_NE(in(UTF8_NARROW, frame), in(UTF8_WIDE, frame)) << "the fixture holds ambiguous characters";
+    struct Case {
+        const char* what;
+        const char* locale;
+        Answer kind;
+        int guess, measured;
+    } cases[] = {
+        {"UTF-8 locale, UTF-8 narrow", "C.UTF-8", UTF8_NARROW, UTF8_NARROW, UTF8_NARROW},
+        {"UTF-8 locale, ambiguous wide", "C.UTF-8", UTF8_WIDE, UTF8_NARROW, UTF8_WIDE},
+        {"UTF-8 locale, not UTF-8", "C.UTF-8", SJIS, UTF8_NARROW, SJIS},
+        {"UTF-8 locale, no answer", "C.UTF-8", NONE, UTF8_NARROW, UTF8_NARROW},
+        {"C locale, UTF-8 narrow", "C", UTF8_NARROW, SJIS, UTF8_NARROW},
+        {"C locale, ambiguous wide", "C", UTF8_WIDE, SJIS, UTF8_WIDE},
+        {"C locale, like a Shift-JIS console", "C", SJIS, SJIS, SJIS},
+        {"C locale, no answer", "C", NONE, SJIS, SJIS},
+    };
+    for (const Case& c : cases) {
+        PtyRun run = pty_start({PROGRAM, "m.bat"}, environment(c.locale), dir);
+        ASSERT_TRUE(pty_wait_for(run, PROBE, 10000)) << c.what;
+        answer(run, c.kind);
+        settle(run);
+        kill(run.pid, SIGTERM);
+        EXPECT_EQ(pty_finish(run, 5000), 128 + SIGTERM) << c.what;
+        std::string first = PROBE + in(c.guess, screen);
+        std::string end = EXIT_BELOW_FRAME;
+        if (c.guess == c.measured) {
+            EXPECT_EQ(run.output, first + in(c.guess, tick) + end) << c.what;
+            continue;
+        }
+        // The answer came after the first tick, or before it.
+        std::string redrawn = CLEAR + in(c.measured, screen) + in(c.measured, tick) + end;
+        std::string late = first + in(c.guess, tick) + redrawn, early = first + redrawn;
+        EXPECT_TRUE(run.output == late || run.output == early) << c.what;
+    }
+}
+
+TEST_F(TerminalE2E, ResizeAtEachScreenRedrawsItAndTooSmallShowsANotice) {
+    PtyRun run = start();
+    struct Step {
+        const char* screen;
+        std::string keys;
+        std::string shown;   // what the redraw at the full size holds
+    } steps[] = {
+        {"main screen", "", "<< "},
+        {"calendar", "*6", "{21}"},
+        {"back on the main screen", "q", "<< "},
+        {"option input", "2ab", "=ab"},
+    };
+    for (const Step& s : steps) {
+        pty_send(run, s.keys);
+        settle(run, 200);
+        size_t mark = run.output.size();
+        resize(run, 60, 20);
+        ASSERT_TRUE(pty_wait_for(run, "the terminal is 60x20, the menu needs 71x20", 5000, mark))
+            << s.screen;
+        mark = run.output.size();
+        resize(run, 80, 25);
+        ASSERT_TRUE(pty_wait_for(run, CLEAR, 5000, mark)) << s.screen;
+        ASSERT_TRUE(pty_wait_for(run, s.shown, 5000, mark)) << s.screen;
+        EXPECT_NE(run.output.find(FRAME_TOP, mark), std::string::npos) << s.screen;
+    }
+    // Typed while the notice showed: keys go on working.
+    resize(run, 60, 20);
+    settle(run, 200);
+    pty_send(run, "c\r");
+    EXPECT_EQ(pty_finish(run, 5000), 0);
+    EXPECT_EQ(launch_file(), "m.bat 2 abc\r\n");
+}
+
+TEST_F(TerminalE2E, ListingRedrawnAfterAResize) {
+    PtyRun run = start();
+    pty_send(run, "?");
+    ASSERT_TRUE(pty_wait_for(run, " GO is ", 5000));
+    size_t mark = run.output.size();
+    resize(run, 100, 30);
+    ASSERT_TRUE(pty_wait_for(run, " GO is ", 5000, mark));
+    EXPECT_NE(run.output.find(CLEAR, mark), std::string::npos);
+    pty_send(run, "x");
+    ASSERT_TRUE(pty_wait_for(run, "Raduze", 5000, mark));
+    pty_send(run, "x");
+    ASSERT_TRUE(pty_wait_for(run, FRAME_TOP, 5000, run.output.size()));
+    kill(run.pid, SIGTERM);
+    pty_finish(run, 5000);
+}
+
+TEST_F(TerminalE2E, ArrowAndFunctionKeysOfEachDialect) {
+    struct Case {
+        const char* dialect;
+        std::string right, down, page_up;
+    } cases[] = {
+        {"xterm", "\x1b[C", "\x1b[B", "\x1b[5~"},
+        {"xterm application mode", "\x1bOC", "\x1bOB", "\x1b[5;2~"},
+        {"linux console", "\x1b[C", "\x1b[B", "\x1b[5~"},
+        {"rxvt with Shift", "\x1b[c", "\x1b[b", "\x1b[5$"},
+        {"tmux", "\x1b[C", "\x1b[B", "\x1b[5~"},
+    };
+    for (const Case& c : cases) {
+        PtyRun run = start();
+        pty_send(run, "*");
+        ASSERT_TRUE(pty_wait_for(run, "Calender system", 5000)) << c.dialect;
+        size_t mark = run.output.size();
+        pty_send(run, c.right + c.down);   // 20 December, a day on, a week on
+        ASSERT_TRUE(pty_wait_for(run, "{28}", 5000, mark)) << c.dialect;
+        mark = run.output.size();
+        pty_send(run, c.page_up);
+        ASSERT_TRUE(pty_wait_for(run, "2026-11-28", 5000, mark)) << c.dialect;
+        pty_send(run, "q");   // any other key leaves
+        ASSERT_TRUE(pty_wait_for(run, "{20}", 5000, mark)) << c.dialect;
+        mark = run.output.size();
+        pty_send(run, "2");
+        ASSERT_TRUE(pty_wait_for(run, "Words", 5000, mark)) << c.dialect;
+        // Arrows, Home, End, Insert, F-keys: ignored; Delete erases like DEL.
+        pty_send(run, "ab" + c.right + "\x1b[D\x1b[H\x1b[4~\x1b[2~\x1bOP\x1b[[A\x1b[24~" + "c" +
+                          "\x1b[3~" + "d\r");
+        EXPECT_EQ(pty_finish(run, 5000), 0) << c.dialect;
+        EXPECT_EQ(launch_file(), "m.bat 2 abd\r\n") << c.dialect;
+    }
+}
+
+TEST_F(TerminalE2E, LoneEscapeAndSplitSequences) {
+    {   // ESC [ and A 50 ms later: one key, Up, ignored by the option input
+        PtyRun run = start();
+        pty_send(run, "2ab");
+        ASSERT_TRUE(pty_wait_for(run, "=ab", 5000));
+        pty_send(run, "\x1b[");
+        usleep(50000);
+        pty_send(run, "A");
+        usleep(50000);
+        pty_send(run, "\x1b[1");
+        usleep(50000);
+        pty_send(run, "5~c\r");
+        EXPECT_EQ(pty_finish(run, 5000), 0);
+        EXPECT_EQ(launch_file(), "m.bat 2 abc\r\n");
+    }
+    {   // ESC, then '[' 200 ms later: two keys; the ESC cancels, 'A' chooses A
+        PtyRun run = start();
+        pty_send(run, "2ab");
+        ASSERT_TRUE(pty_wait_for(run, "=ab", 5000));
+        size_t mark = run.output.size();
+        pty_send(run, "\x1b");
+        usleep(200000);
+        pty_send(run, "[");
+        ASSERT_TRUE(pty_wait_for(run, FRAME_TOP, 5000, mark)) << "the lone ESC cancelled";
+        settle(run, 200);
+        pty_send(run, "A");
+        EXPECT_EQ(pty_finish(run, 5000), 0);
+        EXPECT_EQ(launch_file(), "m.bat A \r\n");
+    }
+}
+
+TEST_F(TerminalE2E, EveryWayOutLeavesTheCursorBelowAndTheModeAsItWas) {
+    const std::string fresh = fresh_terminal_mode();
+    struct Case {
+        const char* name;
+        int signal;
+        const char* key;
+        int code;
+    } cases[] = {
+        {"break key", 0, "\x03", 1},
+        {"quit key", 0, "\x1c", 128 + SIGQUIT},
+        {"SIGTERM", SIGTERM, nullptr, 128 + SIGTERM},
+        {"SIGHUP", SIGHUP, nullptr, 128 + SIGHUP},
+        {"SIGQUIT", SIGQUIT, nullptr, 128 + SIGQUIT},
+        {"SIGSEGV", SIGSEGV, nullptr, 128 + SIGSEGV},
+    };
+    for (const Case& c : cases) {
+        PtyRun run = start();
+        settle(run, 200);
+        if (c.key != nullptr) pty_send(run, c.key);
+        else kill(run.pid, c.signal);
+        // The mode is read before the output is drained: the pty stays open.
+        int status = 0;
+        for (int i = 0; i < 500 && waitpid(run.pid, &status, WNOHANG) != run.pid; i++)
+            usleep(2000);
+        int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        EXPECT_EQ(code, c.code) << c.name;
+        EXPECT_EQ(terminal_mode(run.master), fresh) << c.name;
+        settle(run, 100);
+        EXPECT_TRUE(ends_with(run.output, EXIT_BELOW_FRAME)) << c.name;
+        close(run.master);
+    }
+    // A launch: the exit row of the entry, then CR LF, as always.
+    for (const char* key : {"0", "1"}) {
+        PtyRun run = start();
+        pty_send(run, key);
+        EXPECT_EQ(pty_finish(run, 5000), 0) << key;
+        EXPECT_TRUE(ends_with(run.output, key[0] == '1' ? "\x1b[24;01H\x1b[00m\r\n"
+                                                        : "\x1b[02;01H\x1b[00m\r\n"))
+            << key;
+    }
+}
+
+TEST_F(TerminalE2E, FgRedrawsTheScreenWithoutAKey) {
+    const std::string fresh = fresh_terminal_mode();
+    PtyRun shell = pty_start({"/bin/sh", "-i"}, {"TZ=UTC", "PS1=$ ", "ENV=", "LC_ALL=C.UTF-8"}, dir);
+    ASSERT_TRUE(pty_wait_for(shell, "$ ", 5000));
+    pty_send(shell, PROGRAM + " m.bat\r");
+    ASSERT_TRUE(pty_wait_for(shell, "\x1b[19;41H", 10000));
+    pty_send(shell, "*");
+    ASSERT_TRUE(pty_wait_for(shell, "Calender system", 5000));
+    pty_send(shell, "6");
+    ASSERT_TRUE(pty_wait_for(shell, "{21}", 5000));
+    size_t mark = shell.output.size();
+    pty_send(shell, "\x1a");
+    ASSERT_TRUE(pty_wait_for(shell, "$ ", 5000, mark));
+    EXPECT_EQ(terminal_mode(shell.master), fresh);
+    mark = shell.output.size();
+    pty_send(shell, "fg\r");
+    ASSERT_TRUE(pty_wait_for(shell, CLEAR, 5000, mark)) << "cleared after fg";
+    ASSERT_TRUE(pty_wait_for(shell, "{21}", 5000, mark)) << "the calendar at its cursor";
+    EXPECT_NE(shell.output.find(FRAME_TOP, mark), std::string::npos);
+    pty_send(shell, "q");
+    settle(shell, 200);
+    pty_send(shell, "0");
+    ASSERT_TRUE(pty_wait_for(shell, "$ ", 5000, shell.output.size()));
+    EXPECT_EQ(launch_file(), "m.bat 0 \r\n");
+    pty_send(shell, "exit\r");
+    EXPECT_EQ(pty_finish(shell, 5000), 0);
+}
