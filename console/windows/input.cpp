@@ -13,6 +13,7 @@ enum class Source { NONE, CONSOLE, PIPE, FILE };
 Source source = Source::NONE;
 HANDLE input = nullptr;
 
+bool window_resized = false;   // the console's window changed size since the last read
 unsigned char queue[512];
 size_t queue_next = 0, queue_end = 0;
 
@@ -80,8 +81,10 @@ void read_console_events() {
         INPUT_RECORD records[64];
         DWORD got = 0;
         if (!ReadConsoleInputW(input, records, waiting < 64 ? waiting : 64, &got) || got == 0) end_as_break();
-        for (DWORD i = 0; i < got; i++)
+        for (DWORD i = 0; i < got; i++) {
             if (records[i].EventType == KEY_EVENT) take_key_event(records[i].Event.KeyEvent);
+            if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) window_resized = true;
+        }
         waiting -= got < waiting ? got : waiting;
     }
 }
@@ -118,7 +121,7 @@ void wait_for_input(int timeout_ms) {
         if (source == Source::CONSOLE) read_console_events();
         else if (source == Source::PIPE) read_pipe();
         else input_ended();   // no input at all
-        if (queue_next < queue_end) return;
+        if (queue_next < queue_end || window_resized) return;
         ULONGLONG now = GetTickCount64();
         if (timeout_ms >= 0 && now >= deadline) return;
         DWORD left = timeout_ms < 0 ? INFINITE : static_cast<DWORD>(deadline - now);
@@ -138,8 +141,9 @@ void start_input() {
     if (GetConsoleMode(input, &mode)) {
         save_console_input(input);
         SetConsoleCP(SHIFT_JIS);
-        // Keys one by one without echo; Ctrl-C stays the break key.
-        SetConsoleMode(input, ENABLE_PROCESSED_INPUT);
+        // Keys one by one without echo, and the window's size changes; Ctrl-C
+        // stays the break key.
+        SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
         source = Source::CONSOLE;
         return;
     }
@@ -150,6 +154,10 @@ int platform_read_byte(int timeout_ms) {
     if (queue_next == queue_end) {
         if (source == Source::FILE) read_file_bytes();
         else wait_for_input(timeout_ms);
+    }
+    if (queue_next == queue_end && window_resized) {
+        window_resized = false;
+        return PLATFORM_SCREEN_CHANGED;
     }
     if (queue_next == queue_end) return -1;
     return queue[queue_next++];

@@ -292,6 +292,14 @@ void platform_write(const char* bytes, size_t count) {
     else interpret(bytes, count);
 }
 
+bool console_window_size(int* columns, int* rows) {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (target == Target::BYTES || !GetConsoleScreenBufferInfo(output, &info)) return false;
+    *columns = info.srWindow.Right - info.srWindow.Left + 1;
+    *rows = info.srWindow.Bottom - info.srWindow.Top + 1;
+    return true;
+}
+
 void finish_output() {
     if (waiting_lead == 0 || target == Target::BYTES) return;
     write_lone_lead();

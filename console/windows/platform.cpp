@@ -155,6 +155,8 @@ void restore_console() {
 // At once, from any thread, like the break key: nothing is flushed, and no
 // runtime lock another thread may hold is waited for.
 void end_as_break() {
+    static volatile LONG ending = 0;
+    if (InterlockedExchange(&ending, 1) == 0) write_exit_bytes();   // once: the console may be gone
     restore_console();
     TerminateProcess(GetCurrentProcess(), EXIT_BREAK);
     ExitProcess(EXIT_BREAK);
@@ -215,6 +217,7 @@ void platform_error(const char* text) {
 
 void platform_exit(int code) {
     finish_output();
+    if (code != 0) write_exit_bytes();   // a launch's own end has put the cursor
     restore_console();
     exit(code);
 }

@@ -20,8 +20,14 @@ void restore_console();
 void start_output();
 void finish_output();   // a lead byte still waiting goes out on its own
 
+// The console window's columns and rows; false when output is no console.
+bool console_window_size(int* columns, int* rows);
+
 // Input: key events of a console, or the bytes of a redirected input.
 void start_input();
+
+// The bytes the terminal layer asked to leave on the way out (terminal.cpp).
+void write_exit_bytes();
 
 // CP932 bytes to UTF-16 in newly allocated memory (free() it); null when
 // memory is exhausted.
