@@ -34,9 +34,12 @@ void platform_set_exit_bytes(const char* bytes) {
     InterlockedExchange(&exit_bytes_ready, next);
 }
 
+// Only a console gets them; a file or pipe keeps the program's own bytes.
 void write_exit_bytes() {
     LONG ready = exit_bytes_ready;
-    if (ready >= 0) platform_write(exit_bytes[ready], strlen(exit_bytes[ready]));
+    int columns = 0, rows = 0;
+    if (ready >= 0 && console_window_size(&columns, &rows))
+        platform_write(exit_bytes[ready], strlen(exit_bytes[ready]));
 }
 
 long long platform_milliseconds() { return static_cast<long long>(GetTickCount64() & 0x3FFFFFFFFFFFFFFFULL); }

@@ -264,6 +264,20 @@ TEST_F(WindowsProgram, InputThatEndsOrIsClosedEndsTheProgramWithCodeOne) {
     }
 }
 
+// Input that ends at once, output into a pipe: both programs draw the same
+// screen and end with code 1, leaving no byte of their own behind.
+TEST_F(WindowsProgram, EndedInputGivesThePosixBytes) {
+    PipedRun posix = run_piped({POSIX_PROGRAM, "m.bat"},
+                               {"LD_PRELOAD=" + faketime_library(), "FAKETIME=" + CLOCK, "TZ=UTC"}, dir, "");
+    PipedRun windows = run_piped({"/bin/sh", SOURCE + "/scripts/wine-run", WINDOWS_BUILD + "/wine-prefix",
+                                  WINDOWS_BUILD + "/tests/ruxmenu_fixed_clock.exe", "m.bat"},
+                                 wine_environment(), dir, "", 60000);
+    EXPECT_EQ(posix.code, 1);
+    EXPECT_EQ(windows.code, 1);
+    EXPECT_NE(posix.output.find("ウィンドウズ"), std::string::npos);
+    EXPECT_TRUE(windows.output == posix.output) << shown(windows.output, 0);
+}
+
 TEST_F(WindowsProgram, LaunchFileThatCannotBeWrittenIsReportedWithCodeTwo) {
     write_file(dir + "/g.bat", "REM G=no-such-directory/\r\n" + MENU);
     PtyRun run = start({"/bin/sh", "-c", "exec sh \"$0\" \"$@\" 2> errors.txt", SOURCE + "/scripts/wine-run",
