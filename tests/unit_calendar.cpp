@@ -10,6 +10,7 @@
 
 #include "calendar/calendar.h"
 #include "fake_platform.h"
+#include "unit_files.h"
 
 std::vector<std::string> render_text(const std::string& bytes);
 std::vector<std::string> render_attributes(const std::string& bytes);
@@ -38,32 +39,12 @@ size_t count_of(const std::string& haystack, const std::string& needle) {
     return count;
 }
 
-class Calendar : public ::testing::Test {
+class Calendar : public ScheduleFileTest {
 protected:
-    void SetUp() override {
-        line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
-        char pattern[] = "/tmp/ruxmenu-calendar-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        directory = pattern;
-    }
-    void TearDown() override {
-        free(line_buffer);
-        line_buffer = nullptr;
-        std::string command = "rm -rf '" + directory + "'";
-        EXPECT_EQ(0, system(command.c_str()));
-    }
     void load(const std::string& bytes) {
-        path = directory + "/date.dat";
-        FILE* file = fopen(path.c_str(), "wb");
-        ASSERT_NE(nullptr, file);
-        fwrite(bytes.data(), 1, bytes.size(), file);
-        fclose(file);
-        name = path;
-        schedule_file_name = name.data();
+        use_file(bytes);
         ASSERT_EQ(0, load_schedule());
     }
-    std::string directory, path;
-    std::string name;   // the schedule file name points into it
 };
 
 }  // namespace

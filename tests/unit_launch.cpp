@@ -7,14 +7,13 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "console/console.h"
 #include "fake_platform.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
+#include "unit_files.h"
 #include "unit_screen_model.h"
 
 extern std::string fake_error_text;
@@ -25,15 +24,12 @@ namespace {
 constexpr int GUARD = 64;
 char guarded[LINE_BUFFER_SIZE + GUARD];
 
-class LaunchFile : public ::testing::Test {
+class LaunchFile : public TemporaryDirectory {
 protected:
-    std::string dir;
     std::string path;
 
     void SetUp() override {
-        char pattern[] = "/tmp/launch_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        TemporaryDirectory::SetUp();
         path = dir + "/_T.BAT";
         launch_path_storage = path;
         launch_file_path = launch_path_storage.data();
@@ -45,25 +41,9 @@ protected:
         menu_slots[12] = {SLOT_DEFINED | SLOT_OPTION | SLOT_ROW24, "Mail", "To whom?", 9, 10};
         menu_slots[13] = {SLOT_DEFINED | SLOT_ROW24, "Shell", nullptr, 9, 9};
     }
-    void TearDown() override {
-        std::string command = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
-    }
 
     std::string launch_path_storage;
 };
-
-std::string file_bytes(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return "<missing>";
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-}
 
 int entries_in(const std::string& dir) {
     int count = 0;

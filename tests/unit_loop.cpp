@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 #include "fake_platform.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
+#include "unit_files.h"
 #include "unit_screen_model.h"
 
 namespace {
@@ -30,16 +29,12 @@ int loop_result = -100;
 
 void run_loop() { loop_result = main_loop(); }
 
-class MainLoop : public ::testing::Test {
-public:
+class MainLoop : public TemporaryDirectory {
 protected:
-    std::string dir;
     std::string path;
 
     void SetUp() override {
-        char pattern[] = "/tmp/loop_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        TemporaryDirectory::SetUp();
         path = dir + "/_T.BAT";
         path_storage = path;
         launch_file_path = path_storage.data();
@@ -53,18 +48,7 @@ protected:
         // would never end, so it is killed instead.
         alarm(60);
     }
-    void TearDown() override {
-        std::string command = "rm -rf '" + dir + "'";
-        ASSERT_EQ(system(command.c_str()), 0);
-    }
-
-    std::string launch_file() const {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return "<missing>";
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string launch_file() const { return file_bytes(path); }
 
     std::string path_storage;
 };

@@ -4,35 +4,30 @@
 #include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "console/console.h"
 #include "fake_platform.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
+#include "unit_files.h"
 
 namespace {
 
-class MenuFile : public ::testing::Test {
+class MenuFile : public TemporaryDirectory {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ruxmenu-menu-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
+        TemporaryDirectory::SetUp();
         if (line_buffer == nullptr) line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // Writes the bytes as the menu file and reads it; the name outlives the test.
     int read(const std::string& bytes) {
-        name_ = dir_ + "/menu.bat";
-        std::ofstream(name_, std::ios::binary) << bytes;
+        name_ = dir + "/menu.bat";
+        write_file(name_, bytes);
         return read_menu_file(name_.c_str());
     }
 
-    std::string dir_;
     std::string name_;
 };
 
@@ -44,7 +39,7 @@ int width_of(int slot) {
 }  // namespace
 
 TEST_F(MenuFile, MissingFileChangesNothing) {
-    EXPECT_EQ(-1, read_menu_file((dir_ + "/absent.bat").c_str()));
+    EXPECT_EQ(-1, read_menu_file((dir + "/absent.bat").c_str()));
     EXPECT_EQ(nullptr, opened_menu_file_name);
     EXPECT_STREQ("-1-", menu_slots[1].label);
     EXPECT_EQ(std::string(36, ' '), key_map);

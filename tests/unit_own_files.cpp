@@ -9,8 +9,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,26 +18,12 @@
 #include "menu/menu.h"
 #include "screen/screen.h"
 #include "startup/startup.h"
+#include "unit_files.h"
 
 namespace {
 
 std::string source_file(const std::string& name) {
-    std::ifstream in(std::string(RUXMENU_SOURCE_DIR) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(name, std::ios::binary) << bytes;
-}
-
-std::string contents(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return "<missing>";
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return file_bytes(std::string(RUXMENU_SOURCE_DIR) + "/" + name);
 }
 
 // The sources are compiled to Shift-JIS; UTF-8 test texts are spelled in bytes.
@@ -48,7 +32,7 @@ std::string to_utf8(const std::string& sjis) {
     int fd = mkstemp(pattern);
     if (fd < 0) return "";
     close(fd);
-    write(pattern, sjis);
+    write_file(pattern, sjis);
     std::string command = std::string("iconv -f CP932 -t UTF-8 ") + pattern;
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
@@ -69,21 +53,12 @@ std::string with_crlf(const std::string& text) {
     return out;
 }
 
-class OwnFiles : public ::testing::Test {
+class OwnFiles : public TemporaryDirectory {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ruxmenu-own-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
-        old_dir_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        TemporaryDirectory::SetUp();
+        enter();
     }
-    void TearDown() override {
-        std::filesystem::current_path(old_dir_);
-        std::filesystem::remove_all(dir_);
-    }
-    std::string dir_;
-    std::filesystem::path old_dir_;
 };
 
 // Runs the program on the files of directory sub in a child process (each
@@ -103,7 +78,7 @@ std::string screens_and_launch_file(const std::string& sub) {
         fake_key_at(1500, '\r');
         int code = fake_run_entry({"ruxmenu", "menu.bat"});
         std::string result = fake_output() + "\n--- code " + std::to_string(code) + "\n" +
-                             contents("_T.BAT");
+                             file_bytes("_T.BAT");
         for (size_t done = 0; done < result.size();) {
             ssize_t n = ::write(channel[1], result.data() + done, result.size() - done);
             if (n <= 0) break;
@@ -152,8 +127,8 @@ TEST_F(OwnFiles, SameMenuAndScheduleInEveryEncodingGiveTheSameScreensAndLaunchFi
     std::string reference;
     for (const Variant& v : variants) {
         std::filesystem::create_directory(v.name);
-        write(std::string(v.name) + "/menu.bat", v.menu);
-        write(std::string(v.name) + "/date.dat", v.schedule);
+        write_file(std::string(v.name) + "/menu.bat", v.menu);
+        write_file(std::string(v.name) + "/date.dat", v.schedule);
         std::string result = screens_and_launch_file(v.name);
         if (reference.empty()) {
             reference = result;
@@ -186,13 +161,13 @@ TEST_F(OwnFiles, HardCasesOfTheEncodingDecision) {
         {"Ctrl-Z ends a UTF-8 file too", a_utf8 + "\n\x1A" + a_utf8 + "\n", a_sjis + "\n|"},
     };
     for (const Case& c : cases) {
-        write("f.txt", c.bytes);
+        write_file("f.txt", c.bytes);
         EXPECT_EQ(pieces_of("f.txt"), c.pieces) << c.name;
     }
     // Invalid UTF-8 after the first 64 KiB: only its own bytes become '?'.
     std::string big;
     while (big.size() < 70000) big += a_utf8 + a_utf8 + "\n";
-    write("f.txt", big + "ok\xFF\n");
+    write_file("f.txt", big + "ok\xFF\n");
     std::string pieces = pieces_of("f.txt");
     EXPECT_EQ(pieces.substr(0, 5), a_sjis + a_sjis + "\n");
     EXPECT_EQ(pieces.substr(pieces.size() - 5), "ok?\n|");
@@ -200,14 +175,14 @@ TEST_F(OwnFiles, HardCasesOfTheEncodingDecision) {
 
 TEST_F(OwnFiles, PiecesCutAConvertedCharacterWhereTheShiftJisFileIsCut) {
     const std::string line = std::string(98, 'x') + "\x82\xA0\x82\xA2\n";   // あい
-    write("s.txt", line);
-    write("u.txt", std::string(98, 'x') + "\xE3\x81\x82\xE3\x81\x84\n");
+    write_file("s.txt", line);
+    write_file("u.txt", std::string(98, 'x') + "\xE3\x81\x82\xE3\x81\x84\n");
     EXPECT_EQ(pieces_of("u.txt"), pieces_of("s.txt"));
     EXPECT_EQ(pieces_of("s.txt"), std::string(98, 'x') + "\x82|\xA0\x82\xA2\n|");
 }
 
 TEST_F(OwnFiles, VerboseTraceNamesTheEncodingAndTheLineOfAPlaceholder) {
-    write("m.bat", "REM TITLE=t\n:1 \xF0\x9F\x98\x80 smile\n:2 \xE3\x81\x82\n");
+    write_file("m.bat", "REM TITLE=t\n:1 \xF0\x9F\x98\x80 smile\n:2 \xE3\x81\x82\n");
     fake_set_idle_limit(0);
     EXPECT_EQ(1, fake_run_entry({"ruxmenu", "/V", "m.bat"}));
     std::string out = fake_output();
@@ -222,32 +197,32 @@ TEST_F(OwnFiles, VerboseTraceNamesTheEncodingAndTheLineOfAPlaceholder) {
 TEST_F(OwnFiles, FileNamesInAUtf8HeaderAreNotConverted) {
     const std::string yotei = "\xE4\xBA\x88\xE5\xAE\x9A";   // 予定
     std::filesystem::create_directory(yotei);
-    write(yotei + "/" + yotei + ".dat", ":2026/05/11:x\n");
-    write("m.bat", "REM TITLE=\xE3\x81\x82\nREM DF=" + yotei + "/" + yotei + ".dat\nREM G=" + yotei +
+    write_file(yotei + "/" + yotei + ".dat", ":2026/05/11:x\n");
+    write_file("m.bat", "REM TITLE=\xE3\x81\x82\nREM DF=" + yotei + "/" + yotei + ".dat\nREM G=" + yotei +
                        "/\n:1 one\n");
     fake_key_at(300, '1');
     EXPECT_EQ(0, fake_run_entry({"ruxmenu", "m.bat"}));
     EXPECT_EQ(std::string(schedule_file_name), yotei + "/" + yotei + ".dat");
     EXPECT_EQ(day_mark(5, 11), 0x81);
-    EXPECT_EQ(contents(yotei + "/_t.bat"), "m.bat 1 \r\n");
+    EXPECT_EQ(file_bytes(yotei + "/_t.bat"), "m.bat 1 \r\n");
     EXPECT_STREQ(menu_title, "\x82\xA0");
 }
 
 TEST_F(OwnFiles, AnyPathNamesTheMenuFile) {
-    const std::string odd = dir_ + "/My Menus $x *'\"";
+    const std::string odd = dir + "/My Menus $x *'\"";
     std::filesystem::create_directory(odd);
-    write(odd + "/m.bat", ":1 odd\n");
-    write("RUXMENU.BAT", ":1 default\n");
-    write("rel.bat", ":1 relative\n");
+    write_file(odd + "/m.bat", ":1 odd\n");
+    write_file("RUXMENU.BAT", ":1 default\n");
+    write_file("rel.bat", ":1 relative\n");
     struct Case { const char* name; std::vector<std::string> words; std::string menu; };
     const std::vector<Case> cases = {
         {"absolute path", {odd + "/m.bat"}, odd + "/m.bat"},
         {"absolute path before a setting", {odd + "/m.bat", "/F=2"}, odd + "/m.bat"},
         {"relative path", {"rel.bat", "/KC=12"}, "rel.bat"},
-        {"missing absolute path: the default", {dir_ + "/none.bat"}, "RUXMENU.BAT"},
+        {"missing absolute path: the default", {dir + "/none.bat"}, "RUXMENU.BAT"},
         {"unknown /X word: ignored", {"rel.bat", "/X"}, "rel.bat"},
         {"/V is no path", {"/V", "rel.bat"}, "rel.bat"},
-        {"a setting is no path", {"/G=" + dir_ + "/"}, "RUXMENU.BAT"},
+        {"a setting is no path", {"/G=" + dir + "/"}, "RUXMENU.BAT"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"ruxmenu"};
@@ -268,12 +243,22 @@ TEST_F(OwnFiles, AnyPathNamesTheMenuFile) {
     EXPECT_FALSE(is_menu_file_word("/nothing"));
 }
 
-TEST_F(OwnFiles, ScheduleFileIsLookedForBesideTheMenuFile) {
+namespace {
+
+// The menu file in menus/ with a schedule file beside it, run verbose until
+// input ends.
+void run_menu_in_subdirectory() {
     std::filesystem::create_directories("menus");
-    write("menus/m.bat", ":1 one\n");
-    write("menus/date.dat", ":2026/05/11:beside\n");
+    write_file("menus/m.bat", ":1 one\n");
+    write_file("menus/date.dat", ":2026/05/11:beside\n");
     fake_set_idle_limit(0);
     EXPECT_EQ(1, fake_run_entry({"ruxmenu", "/V", "menus/m.bat"}));
+}
+
+}  // namespace
+
+TEST_F(OwnFiles, ScheduleFileIsLookedForBesideTheMenuFile) {
+    run_menu_in_subdirectory();
     EXPECT_STREQ(schedule_file_name, "menus/date.dat");
     EXPECT_EQ(day_mark(5, 11), 0x81);
     EXPECT_NE(fake_output().find(" date file  menus/date.dat (the menu file's directory)\r\n"),
@@ -281,12 +266,8 @@ TEST_F(OwnFiles, ScheduleFileIsLookedForBesideTheMenuFile) {
 }
 
 TEST_F(OwnFiles, ScheduleFileInTheCurrentDirectoryComesFirst) {
-    std::filesystem::create_directories("menus");
-    write("menus/m.bat", ":1 one\n");
-    write("menus/date.dat", ":2026/05/11:beside\n");
-    write("date.dat", ":2026/05/12:here\n");
-    fake_set_idle_limit(0);
-    EXPECT_EQ(1, fake_run_entry({"ruxmenu", "/V", "menus/m.bat"}));
+    write_file("date.dat", ":2026/05/12:here\n");
+    run_menu_in_subdirectory();
     EXPECT_STREQ(schedule_file_name, "date.dat");
     EXPECT_EQ(day_mark(5, 12), 0x81);
     EXPECT_EQ(day_mark(5, 11), 0);
@@ -294,7 +275,7 @@ TEST_F(OwnFiles, ScheduleFileInTheCurrentDirectoryComesFirst) {
 }
 
 TEST_F(OwnFiles, LaunchFileIsReadableByItsUserOnly) {
-    write("m.bat", ":1 one\nREM ?=words\n");
+    write_file("m.bat", ":1 one\nREM ?=words\n");
     umask(022);
     fake_key_at(300, '1');
     fake_keys("");
@@ -304,7 +285,7 @@ TEST_F(OwnFiles, LaunchFileIsReadableByItsUserOnly) {
     struct stat status;
     ASSERT_EQ(0, stat("_T.BAT", &status));
     EXPECT_EQ(status.st_mode & 0777, 0600u);
-    EXPECT_EQ(contents("_T.BAT"), "m.bat 1 s\r\n");
+    EXPECT_EQ(file_bytes("_T.BAT"), "m.bat 1 s\r\n");
 }
 
 // Replaced after start-up by a device or a FIFO, the schedule file is not
@@ -328,8 +309,8 @@ TEST_F(OwnFiles, ScheduleFileThatBecameADeviceOrAFifoIsNotReadAgain) {
         pid_t child = fork();
         if (child == 0) {
             alarm(20);   // the fault would spin or block for ever
-            write("m.bat", ":1 one\n");
-            write("date.dat", ":2026/12/20:today\n");
+            write_file("m.bat", ":1 one\n");
+            write_file("date.dat", ":2026/12/20:today\n");
             line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
             read_menu_file("m.bat");
             schedule_file_name = const_cast<char*>("date.dat");
@@ -339,7 +320,7 @@ TEST_F(OwnFiles, ScheduleFileThatBecameADeviceOrAFifoIsNotReadAgain) {
             fake_key_at(1200, '1');
             int code = fake_run(start_then_swap_the_schedule_file);
             bool calendar = fake_output().find("Calender") != std::string::npos;
-            _exit(code == 0 && calendar && contents("_T.BAT") == "m.bat 1 \r\n" ? 0 : 5);
+            _exit(code == 0 && calendar && file_bytes("_T.BAT") == "m.bat 1 \r\n" ? 0 : 5);
         }
         int status = 0;
         waitpid(child, &status, 0);

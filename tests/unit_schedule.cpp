@@ -11,36 +11,18 @@
 
 #include "calendar/calendar.h"
 #include "fake_platform.h"
+#include "unit_files.h"
 
 namespace {
 
 int index_of(int month, int day) { return (month - 1) * 31 + (day - 1); }
 
-class Schedule : public ::testing::Test {
+class Schedule : public ScheduleFileTest {
 protected:
     void SetUp() override {
-        line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
-        char pattern[] = "/tmp/ruxmenu-schedule-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        directory = pattern;
+        ScheduleFileTest::SetUp();
         mark_holidays(2026);   // the holiday bits of the year the main screen shows
         memcpy(builtin, day_marks, sizeof builtin);
-    }
-    void TearDown() override {
-        free(line_buffer);
-        line_buffer = nullptr;
-        std::string command = "rm -rf '" + directory + "'";
-        EXPECT_EQ(0, system(command.c_str()));
-    }
-    // Writes bytes to a file of the directory and makes it the schedule file.
-    void use_file(const std::string& bytes, const char* file_name = "date.dat") {
-        path = directory + "/" + file_name;
-        FILE* file = fopen(path.c_str(), "wb");
-        ASSERT_NE(nullptr, file);
-        ASSERT_EQ(bytes.size(), fwrite(bytes.data(), 1, bytes.size(), file));
-        fclose(file);
-        name = path;
-        schedule_file_name = name.data();
     }
     // Expects the built-in table with the given bytes ORed in, and nothing else.
     void expect_marks(const std::vector<std::pair<int, int>>& added) {
@@ -50,8 +32,6 @@ protected:
         for (int i = 0; i < 12 * 31; ++i)
             EXPECT_EQ(expected[i], day_marks[i]) << "month " << i / 31 + 1 << " day " << i % 31 + 1;
     }
-    std::string directory, path;
-    std::string name;   // the schedule file name points into it
     unsigned char builtin[12 * 31];
 };
 
@@ -163,7 +143,7 @@ TEST_F(Schedule, VerboseModeEchoesAcceptedLinesOnly) {
 TEST_F(Schedule, MissingFileClearsTheNameAndMarksNothing) {
     struct Case { int16_t verbose; const char* message; };
     for (Case c : {Case{1, "\r\n DATE file is disappear !\r\n"}, Case{0, ""}}) {
-        name = directory + "/absent.dat";
+        name = dir + "/absent.dat";
         schedule_file_name = name.data();
         verbose_flag = c.verbose;
         fake_clear_output();
@@ -177,7 +157,7 @@ TEST_F(Schedule, MissingFileClearsTheNameAndMarksNothing) {
 
 TEST_F(Schedule, FoundButUnreadableFilesKeepTheNameAndMarkNothing) {
     // A directory of that name is found (mask 0x10) but yields no lines.
-    std::string sub = directory + "/date.dat";
+    std::string sub = dir + "/date.dat";
     ASSERT_EQ(0, mkdir(sub.c_str(), 0755));
     name = sub;
     schedule_file_name = name.data();

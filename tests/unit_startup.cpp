@@ -5,9 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,34 +14,18 @@
 #include "menu/menu.h"
 #include "screen/screen.h"
 #include "startup/startup.h"
+#include "unit_files.h"
 #include "unit_screen_model.h"
 
 namespace {
 
 // Each test runs in a temporary directory of its own: menu files, the launch
 // file and the schedule file are real files there.
-class Startup : public ::testing::Test {
+class Startup : public TemporaryDirectory {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ruxmenu-startup-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir_ = pattern;
-        old_dir_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_dir_);
-        std::filesystem::remove_all(dir_);
-    }
-
-    static void write(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
-    static std::string contents(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        TemporaryDirectory::SetUp();
+        enter();
     }
     // Values a second run in the same process must not inherit.
     static void forget_previous_run() {
@@ -54,9 +35,6 @@ protected:
         launch_file_path = nullptr;
         schedule_file_name = nullptr;
     }
-
-    std::string dir_;
-    std::filesystem::path old_dir_;
 };
 
 std::string echo(const std::string& line) {
@@ -79,7 +57,7 @@ bool ends_with(const std::string& text, const std::string& suffix) {
 }  // namespace
 
 TEST_F(Startup, VerboseLinesComeInOrderBeforeTheScreen) {
-    write("menu.bat", "REM G=out/\n:1 One\n");
+    write_file("menu.bat", "REM G=out/\n:1 One\n");
     mkdir("out", 0700);
     fake_key_at(2000, '1');
     EXPECT_EQ(0, fake_run_entry({"/opt/rux/ruxmenu", "/V", "menu.bat"}));
@@ -92,12 +70,12 @@ TEST_F(Startup, VerboseLinesComeInOrderBeforeTheScreen) {
                                  " _t.bat is  out/_t.bat \r\n";
     const std::string output = fake_output();
     EXPECT_TRUE(starts_with(output, expected)) << output.substr(0, expected.size() + 40);
-    EXPECT_EQ("menu.bat 1 \r\n", contents("out/_t.bat"));
+    EXPECT_EQ("menu.bat 1 \r\n", file_bytes("out/_t.bat"));
     EXPECT_STREQ("/opt/rux/", start_directory);
 }
 
 TEST_F(Startup, VerboseNeedsACapitalVWithABlankAfterIt) {
-    write("menu.bat", ":1 One\n");
+    write_file("menu.bat", ":1 One\n");
     fake_set_idle_limit(0);
     const struct { std::vector<std::string> arguments; int verbose; } cases[] = {
         {{"ruxmenu", "/V", "menu.bat"}, 1},
@@ -141,18 +119,18 @@ TEST_F(Startup, MissingMenuFileIsReportedWithTheArgumentCount) {
 }
 
 TEST_F(Startup, AMissingMenuFileFallsBackToRuxmenuBatSilently) {
-    write("RUXMENU.BAT", ":1 Fallback\n");
+    write_file("RUXMENU.BAT", ":1 Fallback\n");
     fake_key_at(2000, '1');
     EXPECT_EQ(0, fake_run_entry({"ruxmenu", "missing.bat"}));
     EXPECT_EQ(std::string::npos, fake_output().find("が見つかりません"));
     EXPECT_STREQ("RUXMENU.BAT", opened_menu_file_name);
     EXPECT_STREQ("[1]:Fallback", menu_slots[1].label);
-    EXPECT_EQ("RUXMENU.BAT 1 \r\n", contents("_T.BAT"));
+    EXPECT_EQ("RUXMENU.BAT 1 \r\n", file_bytes("_T.BAT"));
 }
 
 TEST_F(Startup, TheLastPlainArgumentNamesTheMenuFile) {
-    write("a.bat", ":1 A\n");
-    write("b.bat", ":1 B\n");
+    write_file("a.bat", ":1 A\n");
+    write_file("b.bat", ":1 B\n");
     fake_set_idle_limit(0);
     EXPECT_EQ(1, fake_run_entry({"ruxmenu", "a.bat", "/F=3", "b.bat", "/W=1"}));
     EXPECT_STREQ("b.bat", opened_menu_file_name);
@@ -160,7 +138,7 @@ TEST_F(Startup, TheLastPlainArgumentNamesTheMenuFile) {
 }
 
 TEST_F(Startup, ASlashArgumentNeverNamesTheMenuFile) {
-    write("RUXMENU.BAT", ":1 One\n");
+    write_file("RUXMENU.BAT", ":1 One\n");
     fake_set_idle_limit(0);
     EXPECT_EQ(1, fake_run_entry({"ruxmenu", "/F=2"}));
     EXPECT_STREQ("RUXMENU.BAT", menu_file_name);
@@ -168,9 +146,9 @@ TEST_F(Startup, ASlashArgumentNeverNamesTheMenuFile) {
 }
 
 TEST_F(Startup, HeaderSettingsComeBeforeTheCommandLine) {
-    write("menu.bat", "REM G=head/\nREM DF=x.dat\nREM F=4\nREM KC=12\n:1 One\n");
-    write("x.dat", "");
-    write("y.dat", "");
+    write_file("menu.bat", "REM G=head/\nREM DF=x.dat\nREM F=4\nREM KC=12\n:1 One\n");
+    write_file("x.dat", "");
+    write_file("y.dat", "");
     fake_set_idle_limit(0);
     EXPECT_EQ(1, fake_run_entry({"ruxmenu", "menu.bat", "/G=cmd/", "/DF=y.dat", "/F=1", "/KC=5"}));
     EXPECT_STREQ("head/_t.bat", launch_file_path);
@@ -181,8 +159,8 @@ TEST_F(Startup, HeaderSettingsComeBeforeTheCommandLine) {
 }
 
 TEST_F(Startup, DefaultsFillWhatNoKeywordSet) {
-    write("menu.bat", ":1 One\n");
-    write("date.dat", "");
+    write_file("menu.bat", ":1 One\n");
+    write_file("date.dat", "");
     fake_set_idle_limit(0);
     EXPECT_EQ(1, fake_run_entry({"ruxmenu", "menu.bat"}));
     EXPECT_STREQ("_T.BAT", launch_file_path);
@@ -209,8 +187,8 @@ TEST_F(Startup, TheProgramPathStaysWhole) {
 }
 
 TEST_F(Startup, CommandLineSettingsComeBeforeTheDefaults) {
-    write("menu.bat", ":1 One\n");
-    write("y.dat", "");
+    write_file("menu.bat", ":1 One\n");
+    write_file("y.dat", "");
     fake_set_idle_limit(0);
     EXPECT_EQ(1, fake_run_entry({"ruxmenu", "/G=cmd/", "menu.bat", "/DF=y.dat"}));
     EXPECT_STREQ("cmd/_t.bat", launch_file_path);
@@ -218,22 +196,22 @@ TEST_F(Startup, CommandLineSettingsComeBeforeTheDefaults) {
 }
 
 TEST_F(Startup, CursorEndsOnTheExitRowOfAnEntry) {
-    write("menu.bat", ":1 One\n");
+    write_file("menu.bat", ":1 One\n");
     fake_key_at(2000, '1');
     EXPECT_EQ(0, fake_run_entry({"ruxmenu", "menu.bat"}));
     EXPECT_TRUE(ends_with(fake_output(), move_to(EXIT_COLUMN, EXIT_ROW_NORMAL) + attr_seq(ATTR_NORMAL) + "\r\n"));
-    EXPECT_EQ("menu.bat 1 \r\n", contents("_T.BAT"));
+    EXPECT_EQ("menu.bat 1 \r\n", file_bytes("_T.BAT"));
 }
 
 TEST_F(Startup, CursorEndsOnRow24ForARow24Entry) {
-    write("menu.bat", ":2 Two\nREM 24\n");
+    write_file("menu.bat", ":2 Two\nREM 24\n");
     fake_key_at(2000, '2');
     EXPECT_EQ(0, fake_run_entry({"ruxmenu", "menu.bat"}));
     EXPECT_TRUE(ends_with(fake_output(), move_to(EXIT_COLUMN, EXIT_ROW_LOW) + attr_seq(ATTR_NORMAL) + "\r\n"));
 }
 
 TEST_F(Startup, ExitRowMovesWithTheBasePoint) {
-    write("menu.bat", "REM B=0502\n:1 One\n");
+    write_file("menu.bat", "REM B=0502\n:1 One\n");
     fake_key_at(2000, '1');
     EXPECT_EQ(0, fake_run_entry({"ruxmenu", "menu.bat", "/B=1010"}));
     // Row 2 and column 1 moved by the base point (5, 2) of the header.
@@ -241,10 +219,10 @@ TEST_F(Startup, ExitRowMovesWithTheBasePoint) {
 }
 
 TEST_F(Startup, SleepLaunchEndsOnRowOne) {
-    write("menu.bat", ":_SLEEP 1\n:1 One\n");
+    write_file("menu.bat", ":_SLEEP 1\n:1 One\n");
     EXPECT_EQ(0, fake_run_entry({"ruxmenu", "menu.bat"}));
     EXPECT_TRUE(ends_with(fake_output(), move_to(EXIT_COLUMN, 1) + attr_seq(ATTR_NORMAL) + "\r\n"));
-    EXPECT_EQ("\r\nmenu.bat _SLEEP\r\n", contents("_T.BAT"));
+    EXPECT_EQ("\r\nmenu.bat _SLEEP\r\n", file_bytes("_T.BAT"));
     EXPECT_GE(fake_now_ms(), 60000);
 }
 

@@ -16,6 +16,7 @@
 #include "menu/menu.h"
 #include "screen/screen.h"
 #include "startup/startup.h"
+#include "unit_files.h"
 #include "unit_screen_model.h"
 
 namespace {
@@ -57,22 +58,15 @@ std::string after_last(const std::string& out, const std::string& mark) {
 }
 
 // The whole program in a temporary directory with the menu above.
-class Terminal : public ::testing::Test {
+class Terminal : public TemporaryDirectory {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ruxmenu-terminal-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        dir = pattern;
-        old_dir = std::filesystem::current_path();
-        std::filesystem::current_path(dir);
-        std::ofstream("menu.bat", std::ios::binary) << MENU;
+        TemporaryDirectory::SetUp();
+        enter();
+        write_file("menu.bat", MENU);
         fake_set_clock(2026, 12, 20, 10, 20, 0);
         fake_set_idle_limit(3000);
         alarm(60);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_dir);
-        std::filesystem::remove_all(dir);
     }
     // What one run leaves behind that the next must not inherit.
     static void fresh() {
@@ -93,15 +87,7 @@ protected:
         arguments.push_back("menu.bat");
         return fake_run_entry(arguments);
     }
-    std::string launch_file() {
-        std::ifstream in("_T.BAT", std::ios::binary);
-        if (!in) return "<missing>";
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string dir;
-    std::filesystem::path old_dir;
+    static std::string launch_file() { return file_bytes("_T.BAT"); }
 };
 
 }  // namespace
