@@ -74,6 +74,19 @@ bool take_screen_change() {
 char exit_bytes[2][64];
 volatile sig_atomic_t exit_bytes_ready = -1;   // index of the whole one, -1: none
 
+// Writes the text until it is all out or a write fails or takes nothing;
+// async-signal-safe.
+void write_what_goes(int fd, const char* text) {
+    size_t length = strlen(text);
+    while (length > 0) {
+        ssize_t written = write(fd, text, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
 // Async-signal-safe: colour reset, cursor shown and on column 1 below what
 // was drawn, so the shell's prompt never lands inside the frame.
 // A terminal that nobody reads must not hold the way out: the write does not
@@ -82,17 +95,9 @@ void write_exit_bytes() {
     int ready = exit_bytes_ready;
     if (ready < 0 || !output_terminal) return;
     int saved = errno;
-    const char* bytes = exit_bytes[ready];
-    size_t length = strlen(bytes);
     int flags = fcntl(STDOUT_FILENO, F_GETFL);
     if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-    while (length > 0) {
-        ssize_t written = write(STDOUT_FILENO, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
+    write_what_goes(STDOUT_FILENO, exit_bytes[ready]);
     if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
     errno = saved;
 }
@@ -470,14 +475,7 @@ int platform_probe(const char* name, int attributes) {
 }
 
 void platform_error(const char* text) {
-    size_t length = strlen(text);
-    while (length > 0) {
-        ssize_t written = write(STDERR_FILENO, text, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) break;
-        text += written;
-        length -= static_cast<size_t>(written);
-    }
+    write_what_goes(STDERR_FILENO, text);
     if (write(STDERR_FILENO, "\n", 1) < 0) return;
 }
 

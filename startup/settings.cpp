@@ -85,36 +85,37 @@ void set_chime(const char* value) {
     else if (value[0] == '1') chime_enabled = true;
 }
 
+// The setting keywords; none begins another. CH= alone does not keep a
+// command-line word from naming a menu file (is_setting_keyword).
+enum Keyword { KEY_KC, KEY_W, KEY_F, KEY_B, KEY_TC, KEY_DF, KEY_G, KEY_CH, KEYWORD_COUNT };
+const char* const KEYWORDS[KEYWORD_COUNT] = {"KC=", "W=", "F=", "B=", "TC=", "DF=", "G=", "CH="};
+
+// The keyword text begins with, or KEYWORD_COUNT.
+int keyword_of(const char* text) {
+    int k = 0;
+    while (k < KEYWORD_COUNT && compare_text_n(text, KEYWORDS[k], static_cast<int>(strlen(KEYWORDS[k]))) != 0)
+        ++k;
+    return k;
+}
+
 }  // namespace
 
-// The keywords apply_setting matches, in its order; keep the two in step.
-static const char* const SETTING_KEYWORDS[] = {"KC=", "W=", "F=", "B=", "TC=", "DF=", "G="};
-
-bool is_setting_keyword(const char* text) {
-    for (const char* keyword : SETTING_KEYWORDS) {
-        if (compare_text_n(text, keyword, static_cast<int>(strlen(keyword))) == 0) return true;
-    }
-    return false;
-}
+bool is_setting_keyword(const char* text) { return keyword_of(text) < KEY_CH; }
 
 // Applies one KEY=value text (without '/' or "REM "); text that is no
 // keyword, or a value that fails its test, changes nothing.
 void apply_setting(const char* text) {
-    if (compare_text_n(text, "KC=", 3) == 0) {
-        set_calendar_colours(text + 3);
-    } else if (compare_text_n(text, "W=", 2) == 0) {
-        set_days_off(text + 2);
-    } else if (compare_text_n(text, "F=", 2) == 0) {
-        set_frame_colour(text + 2);
-    } else if (compare_text_n(text, "B=", 2) == 0) {
-        set_base_point(text + 2);
-    } else if (compare_text_n(text, "TC=", 3) == 0) {
-        set_clock_character(text + 3);
-    } else if (compare_text_n(text, "DF=", 3) == 0) {
-        set_schedule_file(text + 3);
-    } else if (compare_text_n(text, "G=", 2) == 0) {
-        set_launch_directory(text + 2);
-    } else if (compare_text_n(text, "CH=", 3) == 0) {
-        set_chime(text + 3);
+    int keyword = keyword_of(text);
+    if (keyword == KEYWORD_COUNT) return;
+    const char* value = text + strlen(KEYWORDS[keyword]);
+    switch (keyword) {
+    case KEY_KC: set_calendar_colours(value); break;
+    case KEY_W: set_days_off(value); break;
+    case KEY_F: set_frame_colour(value); break;
+    case KEY_B: set_base_point(value); break;
+    case KEY_TC: set_clock_character(value); break;
+    case KEY_DF: set_schedule_file(value); break;
+    case KEY_G: set_launch_directory(value); break;
+    case KEY_CH: set_chime(value); break;
     }
 }

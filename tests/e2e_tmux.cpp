@@ -22,17 +22,6 @@ const std::string GOLDEN = std::string(RUXMENU_SOURCE_DIR) + "/tests/golden/";
 // The screens are UTF-8 while this file's plain literals become Shift-JIS.
 std::string utf8(const char8_t* text) { return reinterpret_cast<const char*>(text); }
 
-std::string shell_output(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    pclose(pipe);
-    return output;
-}
-
 // Display columns of a UTF-8 line, as a terminal counts them.
 int columns(const std::string& utf8) {
     std::mbstate_t state{};

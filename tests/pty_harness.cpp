@@ -186,6 +186,17 @@ void write_file(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+std::string shell_output(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    pclose(pipe);
+    return output;
+}
+
 std::string make_temporary_directory() {
     char name[] = "/tmp/ruxmenu-e2e-XXXXXX";
     char* made = mkdtemp(name);

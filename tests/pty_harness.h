@@ -49,6 +49,8 @@ int pty_finish(PtyRun& run, int timeout_ms);
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 std::string make_temporary_directory();
+// What the command writes on standard output, run by the shell.
+std::string shell_output(const std::string& command);
 void remove_tree(const std::string& path);
 
 struct PipedRun {

@@ -61,6 +61,13 @@ int terminal_columns(const std::string& s) {
     return columns;
 }
 
+// Bytes one way or the other and what they become.
+struct Conversion {
+    const char* what;
+    std::string from;
+    std::string expected;
+};
+
 class TerminalEncoding : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(setlocale(LC_CTYPE, "C.UTF-8"), nullptr); }
@@ -68,12 +75,7 @@ protected:
 };
 
 TEST_F(TerminalEncoding, ConvertsEachKindOfByte) {
-    struct Case {
-        const char* what;
-        std::string sjis;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const Conversion cases[] = {
         {"ASCII", "Menu 1-9 A-Z", "Menu 1-9 A-Z"},
         {"escape sequences and controls", "\x1b[13;02H\x1b[07m\x07\b \b\r\n\x1b[0m",
          "\x1b[13;02H\x1b[07m\x07\b \b\r\n\x1b[0m"},
@@ -97,10 +99,10 @@ TEST_F(TerminalEncoding, ConvertsEachKindOfByte) {
         {"lead before a byte that starts nothing", "\x82\xfd", "??"},
         {"lead left at the end", "ab\x88", "ab?"},
     };
-    for (const Case& c : cases) {
-        std::string got = to_terminal(c.sjis);
+    for (const Conversion& c : cases) {
+        std::string got = to_terminal(c.from);
         EXPECT_EQ(got, c.expected) << c.what;
-        EXPECT_EQ(terminal_columns(got), sjis_columns(c.sjis)) << c.what;
+        EXPECT_EQ(terminal_columns(got), sjis_columns(c.from)) << c.what;
     }
 }
 
@@ -156,12 +158,7 @@ TEST_F(TerminalEncoding, WorstCaseOutputFitsTheStatedRoom) {
 }
 
 TEST_F(TerminalEncoding, TypedCharactersBecomeShiftJis) {
-    struct Case {
-        const char* what;
-        std::string typed;
-        std::string expected;
-    };
-    const Case cases[] = {
+    const Conversion cases[] = {
         {"ASCII and keys", "ab\x1b[A\r\x7f\b", "ab\x1b[A\r\x7f\b"},
         {"hiragana", utf8(u8"あ"), "\x82\xa0"},
         {"kanji", utf8(u8"予定"), "予定"},
@@ -179,7 +176,7 @@ TEST_F(TerminalEncoding, TypedCharactersBecomeShiftJis) {
         {"past U+10FFFF", "\xf4\x90\x80\x80\xf5\x80y", "y"},
         {"bytes no UTF-8 uses", "\xfe\xff", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(from_terminal(c.typed), c.expected) << c.what;
+    for (const Conversion& c : cases) EXPECT_EQ(from_terminal(c.from), c.expected) << c.what;
 }
 
 // The option input echoes one key per byte: nothing until the character is whole.

@@ -367,17 +367,6 @@ TEST_F(WindowsProgram, BatchCycleRunsTheChosenBlockAndComesBackUntilQuit) {
 
 namespace {
 
-std::string shell_output(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return output;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-    pclose(pipe);
-    return output;
-}
-
 std::vector<std::string> rows_of(const std::string& text) {
     std::vector<std::string> rows;
     size_t start = 0;

@@ -18,14 +18,8 @@ esac
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wrapper-tests.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
-failures=0
-cases=0
+. "$here/cases.sh"
 skipped=0
-
-fail() {
-    printf 'FAIL %s: %s\n' "$name" "$*"
-    failures=$((failures + 1))
-}
 
 # A part that cannot run on this machine.
 skip() {
@@ -35,8 +29,7 @@ skip() {
 
 # Starts a case in a fresh directory, which becomes the current one.
 begin() {
-    name=$1
-    cases=$((cases + 1))
+    start_case "$1"
     dir=$work/$cases
     mkdir -p "$dir/plan"
     cd "$dir" || exit 1

@@ -42,12 +42,7 @@ cp "$real" "$work/ruxmenu"
 cp "$wrapper" "$work/ruxmenu-run"
 chmod 755 "$work/ruxmenu" "$work/ruxmenu-run"
 
-failures=0
-cases=0
-fail() {
-    printf 'FAIL %s: %s\n' "$name" "$*"
-    failures=$((failures + 1))
-}
+. "$here/cases.sh"
 
 # Runs $2... as user $1 in that user's home.
 as() {
@@ -78,8 +73,7 @@ menu_for_a() {
 }
 
 begin() {
-    name=$1
-    cases=$((cases + 1))
+    start_case "$1"
     rm -f "$shared"/* "$work/home-$a"/* 2>/dev/null
     menu_for_a
 }
