@@ -103,11 +103,9 @@ TEST_F(Signals, SuspendGivesTheShellItsTerminalAndContinuingTakesItBack) {
     ASSERT_TRUE(pty_wait_for(shell, "$ ", 5000));
     pty_send(shell, PROGRAM + " m.bat\r");
     ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, 10000));
-    size_t mark = shell.output.size();
-    pty_send(shell, "\x1a");
-    ASSERT_TRUE(pty_wait_for(shell, "$ ", 5000, mark));
+    ASSERT_TRUE(pty_suspend(shell, 5000));
     EXPECT_EQ(terminal_mode(shell.master), fresh);
-    mark = shell.output.size();
+    size_t mark = shell.output.size();
     pty_send(shell, "fg\r");
     ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, 5000, mark));
     EXPECT_FALSE(echo_is_on(shell.master));

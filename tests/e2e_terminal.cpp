@@ -321,11 +321,9 @@ TEST_F(TerminalE2E, FgRedrawsTheScreenWithoutAKey) {
     ASSERT_TRUE(pty_wait_for(shell, "Calender system", 5000));
     pty_send(shell, "6");
     ASSERT_TRUE(pty_wait_for(shell, "{21}", 5000));
-    size_t mark = shell.output.size();
-    pty_send(shell, "\x1a");
-    ASSERT_TRUE(pty_wait_for(shell, "$ ", 5000, mark));
+    ASSERT_TRUE(pty_suspend(shell, 5000));
     EXPECT_EQ(terminal_mode(shell.master), fresh);
-    mark = shell.output.size();
+    size_t mark = shell.output.size();
     pty_send(shell, "fg\r");
     ASSERT_TRUE(pty_wait_for(shell, CLEAR, 5000, mark)) << "cleared after fg";
     ASSERT_TRUE(pty_wait_for(shell, "{21}", 5000, mark)) << "the calendar at its cursor";

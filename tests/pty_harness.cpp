@@ -174,6 +174,12 @@ int pty_finish(PtyRun& run, int timeout_ms) {
     return exit_code_of(status);
 }
 
+bool pty_suspend(PtyRun& shell, int timeout_ms) {
+    size_t mark = shell.output.size();
+    pty_send(shell, "\x1a");
+    return pty_wait_for(shell, "$ ", timeout_ms, mark);
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;

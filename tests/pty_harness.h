@@ -43,6 +43,9 @@ PtyRun pty_start(const std::vector<std::string>& arguments,
 void pty_send(PtyRun& run, const std::string& bytes);
 // Reads until needle appears in the output after position from; false on timeout.
 bool pty_wait_for(PtyRun& run, const std::string& needle, int timeout_ms, size_t from = 0);
+// Sends ^Z to the job in the foreground of an interactive shell whose prompt
+// is "$ "; whether the prompt came back within timeout_ms.
+bool pty_suspend(PtyRun& shell, int timeout_ms);
 // Waits for the end; the exit code, 128 + the signal, or -1 after a timeout (killed).
 int pty_finish(PtyRun& run, int timeout_ms);
 

@@ -12,6 +12,7 @@
 
 #include "calendar/calendar.h"
 #include "console/console.h"
+#include "menu/menu.h"
 
 // False when the file could not be written.
 inline bool write_file(const std::string& name, const std::string& bytes) {
@@ -72,4 +73,19 @@ protected:
 
     std::string path;
     std::string name;   // the schedule file name points into it
+};
+
+// The launch file in the test's directory, written for the menu file MENU.BAT.
+class LaunchFileTest : public TemporaryDirectory {
+protected:
+    void SetUp() override {
+        TemporaryDirectory::SetUp();
+        path = dir + "/_T.BAT";
+        path_storage = path;
+        launch_file_path = path_storage.data();
+        opened_menu_file_name = "MENU.BAT";
+    }
+
+    std::string path;
+    std::string path_storage;   // launch_file_path points into it
 };

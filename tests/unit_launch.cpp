@@ -24,16 +24,10 @@ namespace {
 constexpr int GUARD = 64;
 char guarded[LINE_BUFFER_SIZE + GUARD];
 
-class LaunchFile : public TemporaryDirectory {
+class LaunchFile : public LaunchFileTest {
 protected:
-    std::string path;
-
     void SetUp() override {
-        TemporaryDirectory::SetUp();
-        path = dir + "/_T.BAT";
-        launch_path_storage = path;
-        launch_file_path = launch_path_storage.data();
-        opened_menu_file_name = "MENU.BAT";
+        LaunchFileTest::SetUp();
         memset(guarded, '#', sizeof guarded);
         line_buffer = guarded;
         menu_slots[3] = {SLOT_DEFINED, "Editor", nullptr, 2, 61};
@@ -41,8 +35,6 @@ protected:
         menu_slots[12] = {SLOT_DEFINED | SLOT_OPTION | SLOT_ROW24, "Mail", "To whom?", 9, 10};
         menu_slots[13] = {SLOT_DEFINED | SLOT_ROW24, "Shell", nullptr, 9, 9};
     }
-
-    std::string launch_path_storage;
 };
 
 int entries_in(const std::string& dir) {
@@ -210,8 +202,8 @@ TEST_F(LaunchFile, OptionTextStopsAt255Bytes) {
 
 TEST_F(LaunchFile, UnwritablePathEndsTheProgram) {
     std::string missing = dir + "/no/such/dir/_T.BAT";
-    launch_path_storage = missing;
-    launch_file_path = launch_path_storage.data();
+    path_storage = missing;
+    launch_file_path = path_storage.data();
     int code = fake_run([] { write_launch_file('3'); });
     EXPECT_EQ(code, EXIT_LAUNCH_FAILED);
     EXPECT_NE(fake_error_text.find("cannot write the launch file"), std::string::npos);

@@ -29,16 +29,10 @@ int loop_result = -100;
 
 void run_loop() { loop_result = main_loop(); }
 
-class MainLoop : public TemporaryDirectory {
+class MainLoop : public LaunchFileTest {
 protected:
-    std::string path;
-
     void SetUp() override {
-        TemporaryDirectory::SetUp();
-        path = dir + "/_T.BAT";
-        path_storage = path;
-        launch_file_path = path_storage.data();
-        opened_menu_file_name = "MENU.BAT";
+        LaunchFileTest::SetUp();
         line_buffer = buffer;
         menu_slots[3] = {SLOT_DEFINED, "Editor", nullptr, 2, 61};
         menu_slots[12] = {SLOT_DEFINED | SLOT_OPTION | SLOT_ROW24, "Mail", nullptr, 9, 10};
@@ -49,8 +43,6 @@ protected:
         alarm(60);
     }
     std::string launch_file() const { return file_bytes(path); }
-
-    std::string path_storage;
 };
 
 // The two digits shown at each seconds redraw, in order.
