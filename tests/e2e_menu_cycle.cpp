@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "e2e_directory.h"
 #include "e2e_screen.h"
 #include "pty_harness.h"
 
@@ -23,14 +24,12 @@ const std::string MENU =
     "REM 24\r\n"
     ":_SLEEP 1\r\n";
 
-struct MenuCycle : ::testing::Test {
-    std::string dir;
+struct MenuCycle : TemporaryDirectory {
     void SetUp() override {
         ASSERT_NE(faketime_library(), "") << "libfaketime is not installed: the test command installs faketime";
-        dir = make_temporary_directory();
+        TemporaryDirectory::SetUp();
         write_file(dir + "/m.bat", MENU);
     }
-    void TearDown() override { remove_tree(dir); }
     PtyRun start(const std::vector<std::string>& words = {"m.bat"},
                  const std::string& clock = "2026-12-20 10:00:00") {
         std::vector<std::string> arguments = {PROGRAM};

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_directory.h"
 #include "e2e_screen.h"
 #include "pty_harness.h"
 
@@ -394,8 +395,7 @@ struct SoakRun {
     }
 };
 
-struct ReliabSoak : ::testing::Test {
-    std::string dir;
+struct ReliabSoak : TemporaryDirectory {
     int hours = static_cast<int>(environment_number("RUXMENU_SOAK_HOURS", 1));
     int speed = static_cast<int>(environment_number("RUXMENU_SOAK_SPEED", 60));
     std::mt19937 random{static_cast<unsigned>(environment_number("RUXMENU_SOAK_SEED", 1))};
@@ -405,9 +405,8 @@ struct ReliabSoak : ::testing::Test {
     void SetUp() override {
         ASSERT_NE(faketime_library(), "")
             << "libfaketime is not installed: the test command installs faketime";
-        dir = make_temporary_directory();
+        TemporaryDirectory::SetUp();
     }
-    void TearDown() override { remove_tree(dir); }
 
     void expect_clean(SoakRun& soak, SoakFigures& figures, const std::string& name) {
         soak.log.judge_skips(read_file(soak.late_log), soak.waits);
@@ -540,13 +539,11 @@ long long now_us() {
     return t.tv_sec * 1000000LL + t.tv_nsec / 1000;
 }
 
-struct ReliabCrash : ::testing::Test {
-    std::string dir;
+struct ReliabCrash : TemporaryDirectory {
     void SetUp() override {
-        dir = make_temporary_directory();
+        TemporaryDirectory::SetUp();
         write_file(dir + "/m.bat", CRASH_MENU);
     }
-    void TearDown() override { remove_tree(dir); }
     std::string launch_path() const { return dir + "/_T.BAT"; }
     bool launch_exists() const { return access(launch_path().c_str(), F_OK) == 0; }
     // Removes the temporaries a kill left behind; how many there were.
@@ -749,11 +746,8 @@ struct Started {
     long peak_kib = 0;    // VmHWM at the first frame
 };
 
-struct ReliabScale : ::testing::Test {
-    std::string dir;
+struct ReliabScale : TemporaryDirectory {
     bool long_mode = environment_number("RUXMENU_SCALE_LONG", 0) == 1;
-    void SetUp() override { dir = make_temporary_directory(); }
-    void TearDown() override { remove_tree(dir); }
 
     Started start(const std::vector<std::string>& words,
                   const std::vector<std::string>& environment) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_directory.h"
 #include "e2e_screen.h"
 #include "pty_harness.h"
 
@@ -27,13 +28,11 @@ bool echo_is_on(int master) {
     return tcgetattr(master, &mode) == 0 && (mode.c_lflag & ECHO) != 0;
 }
 
-struct Signals : ::testing::Test {
-    std::string dir;
+struct Signals : TemporaryDirectory {
     void SetUp() override {
-        dir = make_temporary_directory();
+        TemporaryDirectory::SetUp();
         write_file(dir + "/m.bat", ":1 one\r\n");
     }
-    void TearDown() override { remove_tree(dir); }
     bool no_launch_file() { return access((dir + "/_T.BAT").c_str(), F_OK) != 0; }
 };
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "e2e_directory.h"
 #include "e2e_screen.h"
 #include "pty_harness.h"
 
@@ -24,12 +25,10 @@ std::string echo_line(const std::string& line, int state) {
            (state < 10 ? " " : "") + std::to_string(state) + "\r\n";
 }
 
-struct E2E : ::testing::Test {
-    std::string dir;
-    void SetUp() override { dir = make_temporary_directory(); }
+struct E2E : TemporaryDirectory {
     void TearDown() override {
         chmod(dir.c_str(), 0700);
-        remove_tree(dir);
+        TemporaryDirectory::TearDown();
     }
     PipedRun run(const std::vector<std::string>& words, const std::string& input = "") {
         std::vector<std::string> arguments = {PROGRAM};

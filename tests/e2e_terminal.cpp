@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/terminal_encoding.h"
+#include "e2e_directory.h"
 #include "pty_harness.h"
 
 namespace {
@@ -83,15 +84,13 @@ bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-struct TerminalE2E : ::testing::Test {
-    std::string dir;
+struct TerminalE2E : TemporaryDirectory {
     void SetUp() override {
         ASSERT_NE(faketime_library(), "") << "libfaketime is missing: install faketime";
         ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-        dir = make_temporary_directory();
+        TemporaryDirectory::SetUp();
         write_file(dir + "/m.bat", MENU);
     }
-    void TearDown() override { remove_tree(dir); }
     PtyRun start(const std::string& locale = "C.UTF-8") {
         PtyRun run = pty_start({PROGRAM, "m.bat"}, environment(locale), dir);
         EXPECT_TRUE(pty_wait_for(run, "\x1b[19;41H", 10000)) << "no first frame";

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "calendar_time.h"
 #include "console/console.h"
 #include "startup/startup.h"
 
@@ -129,13 +130,7 @@ bool name_allowed(const char* name) {
 std::string fake_error_text;
 
 long long fake_epoch(int year, int month, int day, int hour, int minute, int second) {
-    struct tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
+    struct tm t = calendar_time(year, month, day, hour, minute, second);
     return timegm(&t);
 }
 

@@ -18,13 +18,14 @@ namespace {
 int argument_count = 0;
 char** argument_vector = nullptr;
 
+// A console handle's mode and code page as the program found them.
 struct SavedConsole {
-    HANDLE input = nullptr, output = nullptr;
-    bool have_input = false, have_output = false;
-    DWORD input_mode = 0, output_mode = 0;
-    UINT input_page = 0, output_page = 0;
+    HANDLE handle = nullptr;
+    bool have = false;
+    DWORD mode = 0;
+    UINT page = 0;
 };
-SavedConsole saved;
+SavedConsole saved_input, saved_output;
 volatile LONG console_changed = 0;   // 1 while there is something to give back
 
 // Ctrl-C, Ctrl-Break, the console window closing, logoff, shutdown: the
@@ -122,33 +123,29 @@ void reencode_arguments(int argc, char** argv) {
     free(word);
 }
 
+void save_console(SavedConsole* saved, HANDLE handle, UINT page) {
+    if (!GetConsoleMode(handle, &saved->mode)) return;
+    saved->handle = handle;
+    saved->page = page;
+    saved->have = true;
+    InterlockedExchange(&console_changed, 1);
+}
+
 }  // namespace
 
-void save_console_input(HANDLE input) {
-    if (!GetConsoleMode(input, &saved.input_mode)) return;
-    saved.input = input;
-    saved.input_page = GetConsoleCP();
-    saved.have_input = true;
-    InterlockedExchange(&console_changed, 1);
-}
+void save_console_input(HANDLE input) { save_console(&saved_input, input, GetConsoleCP()); }
 
-void save_console_output(HANDLE output) {
-    if (!GetConsoleMode(output, &saved.output_mode)) return;
-    saved.output = output;
-    saved.output_page = GetConsoleOutputCP();
-    saved.have_output = true;
-    InterlockedExchange(&console_changed, 1);
-}
+void save_console_output(HANDLE output) { save_console(&saved_output, output, GetConsoleOutputCP()); }
 
 void restore_console() {
     if (InterlockedExchange(&console_changed, 0) == 0) return;
-    if (saved.have_input) {
-        SetConsoleMode(saved.input, saved.input_mode);
-        if (saved.input_page != 0) SetConsoleCP(saved.input_page);
+    if (saved_input.have) {
+        SetConsoleMode(saved_input.handle, saved_input.mode);
+        if (saved_input.page != 0) SetConsoleCP(saved_input.page);
     }
-    if (saved.have_output) {
-        SetConsoleMode(saved.output, saved.output_mode);
-        if (saved.output_page != 0) SetConsoleOutputCP(saved.output_page);
+    if (saved_output.have) {
+        SetConsoleMode(saved_output.handle, saved_output.mode);
+        if (saved_output.page != 0) SetConsoleOutputCP(saved_output.page);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_directory.h"
 #include "pty_harness.h"
 
 namespace {
@@ -228,14 +229,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-class WindowsProgram : public ::testing::Test {
+class WindowsProgram : public TemporaryDirectory {
 protected:
-    std::string dir;
     void SetUp() override {
-        dir = make_temporary_directory();
+        TemporaryDirectory::SetUp();
         write_file(dir + "/m.bat", MENU);
     }
-    void TearDown() override { remove_tree(dir); }
     std::string program() const { return WINDOWS_BUILD + "/ruxmenu.exe"; }
     // Waits for the main screen on the terminal, or in screen.bin when the
     // command sends standard output there.

@@ -7,18 +7,13 @@
 #include <ctime>
 
 #include "console/console.h"
+#include "tests/calendar_time.h"
 
 void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds) {
-    struct tm fixed{};
     const char* text = getenv("RUXMENU_FIXED_CLOCK");
     int year = 2026, month = 12, day = 20, hour = 10, minute = 0, second = 0;
     if (text != nullptr) sscanf(text, "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second);
-    fixed.tm_year = year - 1900;
-    fixed.tm_mon = month - 1;
-    fixed.tm_mday = day;
-    fixed.tm_hour = hour;
-    fixed.tm_min = minute;
-    fixed.tm_sec = second;
+    struct tm fixed = calendar_time(year, month, day, hour, minute, second);
     time_t seconds = _mkgmtime(&fixed);   // fills in the weekday
     struct tm normal{};
     gmtime_s(&normal, &seconds);
