@@ -325,6 +325,9 @@ TEST_F(TerminalE2E, FgRedrawsTheScreenWithoutAKey) {
     pty_send(shell, "\x1a");
     ASSERT_TRUE(pty_wait_for(shell, "$ ", 5000, mark));
     EXPECT_EQ(terminal_mode(shell.master), fresh);
+    // The shell's "Stopped" line and prompt go below the frame, not into the
+    // calendar where its cursor was.
+    EXPECT_NE(shell.output.find(EXIT_BELOW_FRAME, mark), std::string::npos);
     mark = shell.output.size();
     pty_send(shell, "fg\r");
     ASSERT_TRUE(pty_wait_for(shell, CLEAR, 5000, mark)) << "cleared after fg";
