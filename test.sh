@@ -11,7 +11,18 @@ sh scripts/ensure-packages cmake g++ make libgtest-dev faketime tmux locales
 command -v npm >/dev/null 2>&1 || sh scripts/ensure-packages nodejs npm
 jobs=$(nproc 2>/dev/null || echo 2)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUXMENU_WERROR=ON >/dev/null
+# The Windows build under wine, on unless RUXMENU_WINDOWS=0 (for a machine
+# without MinGW and wine). The wine server is ended however the run ends.
+windows_tree=
+if [ "${RUXMENU_WINDOWS:-1}" != 0 ]; then
+    sh scripts/ensure-packages --no-install-recommends g++-mingw-w64-x86-64 wine wine64
+    trap 'WINEPREFIX="$PWD/build-windows/wine-prefix" wineserver -k 2>/dev/null || true' EXIT
+    sh scripts/windows-test build-windows "$jobs"
+    windows_tree=$PWD/build-windows
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUXMENU_WERROR=ON \
+    -DRUXMENU_WINDOWS_BUILD="$windows_tree" >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
 

@@ -128,6 +128,12 @@ constexpr int DOS_NO_MORE_FILES = 18;
 // or 18 (a wildcard pattern that matches nothing). Mask 0 matches regular files
 // only; FILE_ATTRIBUTE_DIRECTORY also matches directories.
 int find_file(const char* name, int attributes);
+// Windows paths also separate their directories with '\\'.
+#ifdef _WIN32
+constexpr bool BACKSLASH_SEPARATES_DIRECTORIES = true;
+#else
+constexpr bool BACKSLASH_SEPARATES_DIRECTORIES = false;
+#endif
 constexpr int COMMAND_TAIL_SIZE = 128;
 constexpr int COMMAND_TAIL_TEXT_MAX = 126;
 // The 128-byte command-tail area as DOS hands it over: length byte, each word

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <type_traits>
 
 #include "console/console.h"
 
@@ -210,7 +211,9 @@ int library_text(char* out, size_t room, const char* format, const Spec& spec,
 // Floating point and wide characters: the C library formats the one value.
 void emit_by_library(Sink* sink, const Spec& spec, va_list* args) {
     LibraryValue value{};
-    if (spec.conversion == 'c') value.wide_char = va_arg(*args, wint_t);
+    // wint_t is narrower than int on Windows, so it arrives promoted.
+    using PromotedWint = std::conditional_t<(sizeof(wint_t) < sizeof(int)), int, wint_t>;
+    if (spec.conversion == 'c') value.wide_char = static_cast<wint_t>(va_arg(*args, PromotedWint));
     else if (spec.conversion == 's') value.wide_text = va_arg(*args, const wchar_t*);
     else if (spec.length == 'L') value.long_real = va_arg(*args, long double);
     else value.real = va_arg(*args, double);

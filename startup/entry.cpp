@@ -115,12 +115,18 @@ char* find_substring(const char* text, const char* pattern) {
     }
 }
 
-// Cuts path in place after its last '/', keeping the directory and its
-// trailing '/'; a path without one becomes empty. Returns path.
+// Cuts path in place after its last directory separator ('/', and the
+// backslash on Windows), keeping the directory and its trailing separator; a
+// path without one becomes empty. A 0x5C that is the second byte of a
+// two-byte character separates nothing. Returns path.
 char* cut_to_directory(char* path) {
     char* cut = path;
-    for (char* slash = find_byte(path, '/'); slash != nullptr; slash = find_byte(slash + 1, '/')) {
-        cut = slash + 1;
+    for (char* p = path; *p != '\0'; ++p) {
+        auto c = static_cast<unsigned char>(*p);
+        auto next = static_cast<unsigned char>(p[1]);
+        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        if (c == '/' || (BACKSLASH_SEPARATES_DIRECTORIES && c == '\\')) cut = p + 1;
+        else if (lead && next >= 0x40 && next <= 0xFC && next != 0x7F) ++p;   // skip the trail
     }
     store_byte(cut, '\0');
     return path;

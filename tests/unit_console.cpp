@@ -139,6 +139,13 @@ TEST(Formatting, ConversionsTheSystemUses) {
 
 // Every conversion the compiler's format check admits takes its own argument,
 // so what follows it still prints; the C library's printf is the reference.
+#ifdef _WIN32
+// The reference is glibc's printf (64-bit long, %m); the Windows C library
+// formats otherwise, and the compiler checks these calls by its rules.
+TEST(Formatting, EveryCheckedConversionTakesItsArgument) {
+    GTEST_SKIP() << "the reference printf is glibc's";
+}
+#else
 TEST(Formatting, EveryCheckedConversionTakesItsArgument) {
     char got[256];
     char want[256];
@@ -172,6 +179,7 @@ TEST(Formatting, EveryCheckedConversionTakesItsArgument) {
     EXPECT_EQ(count, 3);
     EXPECT_EQ(long_count, 5);
 }
+#endif
 
 TEST(Output, FormattedTextGetsCrLfWhileBytesPassAsTheyAre) {
     print_text("a\nb%s\n", "\n");

@@ -264,8 +264,14 @@ TEST(StartupText, CutToDirectory) {
         {"ruxmenu", ""},
         {"bin/", "bin/"},
         {"/ruxmenu", "/"},
-        {"a/b\\c", "a/"},   // the backslash is no separator here
         {"", ""},
+        {"\x95\x5C/ruxmenu", "\x95\x5C/"},   // a trail byte 0x5C, then the separator
+#ifdef _WIN32
+        {"a/b\\c", "a/b\\"},
+        {"C:\\rux\\\x95\x5C.exe", "C:\\rux\\"},   // the 0x5C of the two-byte character cuts nothing
+#else
+        {"a/b\\c", "a/"},   // the backslash is no separator here
+#endif
     };
     for (const auto& c : cases) {
         std::string path = c.path;

@@ -1,0 +1,164 @@
+// Keys on Windows. A console delivers key events (ReadConsoleInputW, the only
+// reading that keeps every double-byte character): each typed character
+// becomes its CP932 bytes, and the keys without one (arrows, function keys,
+// Insert, Delete, Home, End, page keys) the sequences an xterm sends, which
+// the keyboard layer reads as for a terminal. A redirected input is read as
+// the bytes it holds.
+#include "console/console.h"
+#include "console/windows/windows_console.h"
+
+namespace {
+
+enum class Source { NONE, CONSOLE, PIPE, FILE };
+Source source = Source::NONE;
+HANDLE input = nullptr;
+
+bool window_resized = false;   // the console's window changed size since the last read
+unsigned char queue[512];
+size_t queue_next = 0, queue_end = 0;
+
+void push_bytes(const char* bytes, size_t count) {
+    if (queue_next == queue_end) queue_next = queue_end = 0;
+    for (size_t i = 0; i < count && queue_end < sizeof queue; i++)
+        queue[queue_end++] = static_cast<unsigned char>(bytes[i]);
+}
+
+struct KeySequence {
+    WORD key;
+    const char* bytes;
+};
+constexpr KeySequence KEY_SEQUENCES[] = {
+    {VK_UP, "\x1b[A"},     {VK_DOWN, "\x1b[B"},   {VK_RIGHT, "\x1b[C"},  {VK_LEFT, "\x1b[D"},
+    {VK_HOME, "\x1b[H"},   {VK_END, "\x1b[F"},    {VK_INSERT, "\x1b[2~"}, {VK_DELETE, "\x1b[3~"},
+    {VK_PRIOR, "\x1b[5~"}, {VK_NEXT, "\x1b[6~"},  {VK_F1, "\x1bOP"},     {VK_F2, "\x1bOQ"},
+    {VK_F3, "\x1bOR"},     {VK_F4, "\x1bOS"},     {VK_F5, "\x1b[15~"},   {VK_F6, "\x1b[17~"},
+    {VK_F7, "\x1b[18~"},   {VK_F8, "\x1b[19~"},   {VK_F9, "\x1b[20~"},   {VK_F10, "\x1b[21~"},
+    {VK_F11, "\x1b[23~"},  {VK_F12, "\x1b[24~"},
+    // Keys a console may report without their character (wine's Esc).
+    {VK_ESCAPE, "\x1b"},   {VK_RETURN, "\r"},    {VK_TAB, "\t"},       {VK_BACK, "\x08"},
+};
+
+const char* key_sequence(WORD key) {
+    for (const KeySequence& k : KEY_SEQUENCES)
+        if (k.key == key) return k.bytes;
+    return nullptr;
+}
+
+// A character without a CP932 form (most emoji, many symbols) is dropped,
+// as on a UTF-8 terminal; a surrogate half never has one.
+void push_character(wchar_t character) {
+    char bytes[4];
+    BOOL defaulted = FALSE;
+    int n = WideCharToMultiByte(SHIFT_JIS, WC_NO_BEST_FIT_CHARS, &character, 1, bytes, sizeof bytes,
+                                nullptr, &defaulted);
+    if (n > 0 && !defaulted) push_bytes(bytes, static_cast<size_t>(n));
+}
+
+void take_key_event(const KEY_EVENT_RECORD& key) {
+    wchar_t character = key.uChar.UnicodeChar;
+    // Alt and a number on the keypad hand their character over when Alt is let go.
+    if (!key.bKeyDown) {
+        if (key.wVirtualKeyCode == VK_MENU && character != 0) push_character(character);
+        return;
+    }
+    for (WORD i = 0; i < (key.wRepeatCount > 0 ? key.wRepeatCount : 1); i++) {
+        const char* sequence = character == 0 ? key_sequence(key.wVirtualKeyCode) : nullptr;
+        if (sequence != nullptr) {
+            size_t length = 0;
+            while (sequence[length] != '\0') length++;
+            push_bytes(sequence, length);
+        } else if (character != 0) {
+            push_character(character);
+        }
+    }
+}
+
+// Takes the events that are waiting, without blocking.
+void read_console_events() {
+    DWORD waiting = 0;
+    if (!GetNumberOfConsoleInputEvents(input, &waiting)) end_as_break();
+    while (waiting > 0) {
+        INPUT_RECORD records[64];
+        DWORD got = 0;
+        if (!ReadConsoleInputW(input, records, waiting < 64 ? waiting : 64, &got) || got == 0) end_as_break();
+        for (DWORD i = 0; i < got; i++) {
+            if (records[i].EventType == KEY_EVENT) take_key_event(records[i].Event.KeyEvent);
+            if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) window_resized = true;
+        }
+        waiting -= got < waiting ? got : waiting;
+    }
+}
+
+// The end of the input ends the program, as the break key does.
+[[noreturn]] void input_ended() {
+    flush_output();
+    platform_exit(EXIT_BREAK);
+}
+
+// What a pipe holds now; its end (the writer gone) is the end of the input.
+void read_pipe() {
+    DWORD available = 0;
+    if (!PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr)) input_ended();
+    if (available == 0) return;
+    char bytes[256];
+    DWORD got = 0;
+    if (!ReadFile(input, bytes, available < sizeof bytes ? available : sizeof bytes, &got, nullptr) || got == 0)
+        input_ended();
+    push_bytes(bytes, got);
+}
+
+void read_file_bytes() {
+    char bytes[256];
+    DWORD got = 0;
+    if (!ReadFile(input, bytes, sizeof bytes, &got, nullptr) || got == 0) input_ended();
+    push_bytes(bytes, got);
+}
+
+// Waits at most timeout_ms (for ever when negative) for something to read.
+void wait_for_input(int timeout_ms) {
+    ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(timeout_ms < 0 ? 0 : timeout_ms);
+    for (;;) {
+        if (source == Source::CONSOLE) read_console_events();
+        else if (source == Source::PIPE) read_pipe();
+        else input_ended();   // no input at all
+        if (queue_next < queue_end || window_resized) return;
+        ULONGLONG now = GetTickCount64();
+        if (timeout_ms >= 0 && now >= deadline) return;
+        DWORD left = timeout_ms < 0 ? INFINITE : static_cast<DWORD>(deadline - now);
+        // A console's handle is signalled while events wait; a pipe is looked at
+        // again after a short sleep, having no such signal.
+        if (source == Source::CONSOLE) WaitForSingleObject(input, left);
+        else Sleep(left < 20 ? left : 20);
+    }
+}
+
+}  // namespace
+
+void start_input() {
+    input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE) return;   // closed: input has ended
+    DWORD mode = 0;
+    if (GetConsoleMode(input, &mode)) {
+        save_console_input(input);
+        SetConsoleCP(SHIFT_JIS);
+        // Keys one by one without echo, and the window's size changes; Ctrl-C
+        // stays the break key.
+        SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+        source = Source::CONSOLE;
+        return;
+    }
+    source = GetFileType(input) == FILE_TYPE_PIPE ? Source::PIPE : Source::FILE;
+}
+
+int platform_read_byte(int timeout_ms) {
+    if (queue_next == queue_end) {
+        if (source == Source::FILE) read_file_bytes();
+        else wait_for_input(timeout_ms);
+    }
+    if (queue_next == queue_end && window_resized) {
+        window_resized = false;
+        return PLATFORM_SCREEN_CHANGED;
+    }
+    if (queue_next == queue_end) return -1;
+    return queue[queue_next++];
+}

@@ -1,0 +1,237 @@
+// The Windows platform under the console: the console's code pages and
+// modes, the break key and the console's closing, the command line in CP932.
+// The other pieces: output.cpp, input.cpp, files.cpp, clock.cpp.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "console/console.h"
+#include "console/windows/windows_console.h"
+
+// The C runtime must not expand wildcards in the arguments: a word reaches
+// the program as typed, as the command tail holds it.
+int _dowildcard = 0;
+
+namespace {
+
+int argument_count = 0;
+char** argument_vector = nullptr;
+
+struct SavedConsole {
+    HANDLE input = nullptr, output = nullptr;
+    bool have_input = false, have_output = false;
+    DWORD input_mode = 0, output_mode = 0;
+    UINT input_page = 0, output_page = 0;
+};
+SavedConsole saved;
+volatile LONG console_changed = 0;   // 1 while there is something to give back
+
+// Ctrl-C, Ctrl-Break, the console window closing, logoff, shutdown: the
+// break key's answer, on the handler's own thread.
+BOOL WINAPI on_console_event(DWORD) {
+    end_as_break();
+}
+
+// A crash gives the console back too; Windows then reports it as usual.
+LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
+    restore_console();
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// The text after the program name as the C runtime finds it: quoted up to
+// the next quote, otherwise up to a blank or tab.
+const wchar_t* skip_program_name(const wchar_t* line) {
+    if (*line == L'"') {
+        const wchar_t* end = wcschr(line + 1, L'"');
+        return end != nullptr ? end + 1 : line + wcslen(line);
+    }
+    while (*line != L'\0' && *line != L' ' && *line != L'\t') line++;
+    return line;
+}
+
+// One word by the C runtime's rules: 2n backslashes before a quote give n and
+// open or close a quoted part, 2n+1 give n and a quote; other backslashes
+// stay. Writes the word into out and returns where the next one starts.
+const wchar_t* next_word(const wchar_t* p, wchar_t* out) {
+    bool quoted = false;
+    while (*p != L'\0' && (quoted || (*p != L' ' && *p != L'\t'))) {
+        size_t slashes = 0;
+        while (p[slashes] == L'\\') slashes++;
+        if (p[slashes] != L'"') {
+            if (slashes == 0) slashes = 1;   // an ordinary character
+            for (; slashes > 0; slashes--) *out++ = *p++;
+            continue;
+        }
+        for (size_t i = 0; i < slashes / 2; i++) *out++ = L'\\';
+        p += slashes;
+        if (slashes % 2 == 1) *out++ = L'"';
+        else if (quoted && p[1] == L'"') *out++ = L'"', p++;   // "" inside quotes
+        else quoted = !quoted;
+        p++;
+    }
+    *out = L'\0';
+    return p;
+}
+
+char* narrow_text(const wchar_t* text) {
+    int size = WideCharToMultiByte(SHIFT_JIS, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    char* bytes = static_cast<char*>(malloc(size > 0 ? size : 1));
+    if (bytes == nullptr) return nullptr;
+    if (size <= 0 || WideCharToMultiByte(SHIFT_JIS, 0, text, -1, bytes, size, nullptr, nullptr) <= 0)
+        bytes[0] = '\0';
+    return bytes;
+}
+
+// The program's name as written first on the command line, without quotes,
+// into out; returns where the arguments start.
+const wchar_t* program_name(const wchar_t* line, wchar_t* out) {
+    const wchar_t* rest = skip_program_name(line);
+    const wchar_t* start = line[0] == L'"' ? line + 1 : line;
+    const wchar_t* end = start != line && rest > start && rest[-1] == L'"' ? rest - 1 : rest;
+    wmemcpy(out, start, static_cast<size_t>(end - start));
+    out[end - start] = L'\0';
+    return rest;
+}
+
+// The runtime made argv in the system's ANSI code page, which is 932 only on
+// a Japanese system: the words are made again from the command line, in CP932.
+// Should the two splits ever disagree, the runtime's words stay.
+void reencode_arguments(int argc, char** argv) {
+    const wchar_t* line = GetCommandLineW();
+    wchar_t* word = static_cast<wchar_t*>(malloc((wcslen(line) + 1) * sizeof(wchar_t)));
+    char** words = static_cast<char**>(calloc(argc > 0 ? argc : 1, sizeof(char*)));
+    if (word == nullptr || words == nullptr || argc <= 0) {
+        free(word);
+        free(words);
+        return;
+    }
+    line = program_name(line, word);
+    words[0] = narrow_text(word);
+    int count = 1;
+    for (;;) {
+        while (*line == L' ' || *line == L'\t') line++;
+        if (*line == L'\0' || count >= argc) break;
+        line = next_word(line, word);
+        words[count++] = narrow_text(word);
+    }
+    if (count == argc && *line == L'\0')
+        for (int i = 0; i < argc; i++)
+            if (words[i] != nullptr) argv[i] = words[i];
+    free(words);
+    free(word);
+}
+
+}  // namespace
+
+void save_console_input(HANDLE input) {
+    if (!GetConsoleMode(input, &saved.input_mode)) return;
+    saved.input = input;
+    saved.input_page = GetConsoleCP();
+    saved.have_input = true;
+    InterlockedExchange(&console_changed, 1);
+}
+
+void save_console_output(HANDLE output) {
+    if (!GetConsoleMode(output, &saved.output_mode)) return;
+    saved.output = output;
+    saved.output_page = GetConsoleOutputCP();
+    saved.have_output = true;
+    InterlockedExchange(&console_changed, 1);
+}
+
+void restore_console() {
+    if (InterlockedExchange(&console_changed, 0) == 0) return;
+    if (saved.have_input) {
+        SetConsoleMode(saved.input, saved.input_mode);
+        if (saved.input_page != 0) SetConsoleCP(saved.input_page);
+    }
+    if (saved.have_output) {
+        SetConsoleMode(saved.output, saved.output_mode);
+        if (saved.output_page != 0) SetConsoleOutputCP(saved.output_page);
+    }
+}
+
+// At once, from any thread, like the break key: nothing is flushed, and no
+// runtime lock another thread may hold is waited for.
+void end_as_break() {
+    static volatile LONG ending = 0;
+    if (InterlockedExchange(&ending, 1) == 0) write_exit_bytes();   // once: the console may be gone
+    restore_console();
+    TerminateProcess(GetCurrentProcess(), EXIT_BREAK);
+    ExitProcess(EXIT_BREAK);
+}
+
+wchar_t* wide_text(const char* text) {
+    int size = MultiByteToWideChar(SHIFT_JIS, 0, text, -1, nullptr, 0);
+    wchar_t* wide = static_cast<wchar_t*>(malloc((size > 0 ? size : 1) * sizeof(wchar_t)));
+    if (wide == nullptr) return nullptr;
+    if (size <= 0 || MultiByteToWideChar(SHIFT_JIS, 0, text, -1, wide, size) <= 0) wide[0] = L'\0';
+    return wide;
+}
+
+int errno_from_last_error() {
+    switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_DIRECTORY:
+    case ERROR_BAD_NETPATH: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return EACCES;
+    case ERROR_WRITE_PROTECT: return EROFS;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE: return EINVAL;
+    default: return EIO;
+    }
+}
+
+void platform_start(int argc, char** argv) {
+    reencode_arguments(argc, argv);
+    argument_count = argc;
+    argument_vector = argv;
+    SetConsoleCtrlHandler(on_console_event, TRUE);
+    SetUnhandledExceptionFilter(on_crash);
+    start_output();
+    start_input();
+}
+
+char** platform_arguments(int* count) {
+    *count = argument_count;
+    return argument_vector;
+}
+
+void platform_error(const char* text) {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
+    WriteFile(error, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
+    WriteFile(error, "\r\n", 2, &written, nullptr);
+}
+
+void platform_exit(int code) {
+    finish_output();
+    if (code != 0) write_exit_bytes();   // a launch's own end has put the cursor
+    restore_console();
+    exit(code);
+}
+
+// The whole command line after the program name, as the user typed it,
+// its separating blank included: what DOS handed over as the command tail.
+unsigned char* copy_command_tail(unsigned char* buffer) {
+    memset(buffer, 0, COMMAND_TAIL_SIZE);
+    char* tail = narrow_text(skip_program_name(GetCommandLineW()));
+    size_t length = tail != nullptr ? strlen(tail) : 0;
+    if (length > COMMAND_TAIL_TEXT_MAX) length = COMMAND_TAIL_TEXT_MAX;
+    if (length > 0) memcpy(buffer + 1, tail, length);
+    free(tail);
+    buffer[0] = static_cast<unsigned char>(length);
+    buffer[1 + length] = '\r';
+    return buffer;
+}

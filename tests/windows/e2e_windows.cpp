@@ -1,0 +1,472 @@
+// The Windows program under wine, end to end. With standard output in a file,
+// the same menu, keys and clock give the Windows program (its test build,
+// whose clock stands still) the very bytes the POSIX program writes under a
+// frozen libfaketime clock. Then the batch cycle in wine's cmd.exe, and the
+// answers to a missing keyboard, the break key and an unwritable launch file.
+#include <gtest/gtest.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "pty_harness.h"
+
+namespace {
+
+const std::string POSIX_PROGRAM = RUXMENU_BINARY;
+const std::string WINDOWS_BUILD = RUXMENU_WINDOWS_BUILD;
+const std::string SOURCE = RUXMENU_SOURCE_DIR;
+const std::string CLOCK = "2026-12-20 10:00:00";
+const std::string SECONDS_CELL = "\x1b[19;41H";   // the main loop draws the seconds here
+
+const std::string MENU =
+    "@ECHO OFF\r\n"
+    "REM TITLE=ウィンドウズ\r\n"
+    "GOTO %1\r\n"
+    ":1 plain entry\r\n"
+    ":2 with option\r\n"
+    "REM ?=言葉を入れて：\r\n"
+    ":3 row 24\r\n"
+    "REM 24\r\n"
+    ":B 表示\r\n"
+    ":_SLEEP 1\r\n";
+
+std::string utf8_from_cp932(const std::string& text) {
+    iconv_t convert = iconv_open("UTF-8", "CP932");
+    std::string out(text.size() * 3 + 1, '\0');
+    char* in = const_cast<char*>(text.data());
+    size_t in_left = text.size();
+    char* to = out.data();
+    size_t to_left = out.size();
+    iconv(convert, &in, &in_left, &to, &to_left);
+    iconv_close(convert);
+    out.resize(out.size() - to_left);
+    return out;
+}
+
+std::vector<std::string> wine_environment() {
+    std::vector<std::string> environment = {"LANG=ja_JP.UTF-8", "RUXMENU_FIXED_CLOCK=" + CLOCK};
+    struct stat status;
+    std::string locales = WINDOWS_BUILD + "/locale";
+    if (stat(locales.c_str(), &status) == 0) environment.push_back("LOCPATH=" + locales);
+    if (const char* home = getenv("HOME")) environment.push_back(std::string("HOME=") + home);
+    return environment;
+}
+
+// The program under wine-run, standard output into screen.bin when asked.
+std::vector<std::string> wine_command(const std::string& program, const std::vector<std::string>& words,
+                                      bool output_to_file) {
+    std::vector<std::string> command = {"/bin/sh", "-c",
+                                        output_to_file ? "exec sh \"$0\" \"$@\" > screen.bin" : "exec sh \"$0\" \"$@\"",
+                                        SOURCE + "/scripts/wine-run", WINDOWS_BUILD + "/wine-prefix", program};
+    command.insert(command.end(), words.begin(), words.end());
+    return command;
+}
+
+void pause_reading(PtyRun& run, int ms) { pty_wait_for(run, "\x01never\x02", ms, run.output.size()); }
+
+// Reads the terminal until the file has stopped growing for a while.
+std::string settled_file(PtyRun& run, const std::string& path) {
+    std::string last = read_file(path);
+    for (int quiet = 0; quiet < 4;) {
+        pause_reading(run, 100);
+        std::string now = read_file(path);
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+// Reads the terminal until the file holds at least the bytes of want.
+bool file_reaches(PtyRun& run, const std::string& path, const std::string& want, int timeout_ms) {
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+        if (read_file(path).size() >= want.size()) return true;
+        pause_reading(run, 50);
+    }
+    return false;
+}
+
+// Reads the terminal until the file holds needle.
+bool file_holds(PtyRun& run, const std::string& path, const std::string& needle) {
+    for (int waited = 0; waited < 30000; waited += 50) {
+        if (read_file(path).find(needle) != std::string::npos) return true;
+        pause_reading(run, 50);
+    }
+    return false;
+}
+
+struct Outcome {
+    std::string screen;
+    std::string launch_file;
+    int code = -1;
+};
+
+struct Scenario {
+    const char* name;
+    std::vector<std::string> steps;   // keys in CP932, one step after the screen before settled
+};
+
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
+
+class ByteComparison : public ::testing::TestWithParam<Scenario> {
+protected:
+    std::string posix_dir, windows_dir;
+    void SetUp() override {
+        ASSERT_NE(faketime_library(), "") << "libfaketime is not installed: the test command installs faketime";
+        posix_dir = make_temporary_directory();
+        windows_dir = make_temporary_directory();
+        write_file(posix_dir + "/m.bat", MENU);
+        write_file(windows_dir + "/m.bat", MENU);
+    }
+    void TearDown() override {
+        remove_tree(posix_dir);
+        remove_tree(windows_dir);
+    }
+
+    // The POSIX program sets the pace: after each step its screen settles, and
+    // the screen it has then is what the Windows program must reach.
+    Outcome run_posix(std::vector<size_t>* marks) {
+        std::vector<std::string> environment = {"LD_PRELOAD=" + faketime_library(), "FAKETIME=" + CLOCK,
+                                                "TZ=UTC"};
+        PtyRun run = pty_start({"/bin/sh", "-c", "exec \"$0\" \"$@\" > screen.bin", POSIX_PROGRAM, "m.bat"},
+                               environment, posix_dir);
+        std::string path = posix_dir + "/screen.bin";
+        EXPECT_TRUE(file_holds(run, path, SECONDS_CELL)) << "no main screen";
+        marks->push_back(settled_file(run, path).size());
+        for (const std::string& keys : GetParam().steps) {
+            pty_send(run, keys);
+            marks->push_back(settled_file(run, path).size());
+        }
+        Outcome outcome;
+        outcome.code = pty_finish(run, 10000);
+        outcome.screen = read_file(path);
+        outcome.launch_file = read_file(posix_dir + "/_T.BAT");
+        return outcome;
+    }
+
+    Outcome run_windows(const std::string& reference, const std::vector<size_t>& marks) {
+        PtyRun run = pty_start(wine_command(WINDOWS_BUILD + "/tests/ruxmenu_fixed_clock.exe", {"m.bat"}, true),
+                               wine_environment(), windows_dir);
+        std::string path = windows_dir + "/screen.bin";
+        const std::vector<std::string>& steps = GetParam().steps;
+        for (size_t i = 0; i <= steps.size(); i++) {
+            bool reached = file_reaches(run, path, reference.substr(0, marks[i]), 30000);
+            EXPECT_TRUE(reached) << "step " << i << ": the screen stopped at " << read_file(path).size()
+                                 << " bytes, short of " << marks[i];
+            if (!reached) break;
+            // A step without output gives nothing to wait for: a pause lets the key be taken.
+            if (i > 0 && marks[i] == marks[i - 1]) pause_reading(run, 1500);
+            if (i < steps.size()) pty_send(run, utf8_from_cp932(steps[i]));
+        }
+        Outcome outcome;
+        outcome.code = pty_finish(run, 30000);
+        outcome.screen = read_file(path);
+        outcome.launch_file = read_file(windows_dir + "/_T.BAT");
+        return outcome;
+    }
+};
+
+}  // namespace
+
+// The diagnostic listing shows where each label lies in memory: those four
+// hexadecimal digits differ from run to run and are masked.
+std::string without_addresses(std::string bytes) {
+    auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    for (size_t i = 0; i + 8 < bytes.size(); i++) {
+        if (bytes[i] != ' ' || bytes[i + 1] != ' ' || bytes[i + 3] != '=') continue;
+        bool address = true;
+        for (size_t k = 4; k < 8; k++) address = address && hex(bytes[i + k]);
+        if (address) bytes.replace(i + 4, 4, "....");
+    }
+    return bytes;
+}
+
+// Bytes from position on, with control and high bytes in hexadecimal.
+std::string shown(const std::string& bytes, size_t position) {
+    std::string text;
+    for (size_t i = position; i < bytes.size() && i < position + 80; i++) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\x%02X", c);
+        text += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : std::string(hex);
+    }
+    return text;
+}
+
+TEST_P(ByteComparison, WindowsWritesThePosixBytes) {
+    std::vector<size_t> marks;
+    Outcome posix = run_posix(&marks);
+    ASSERT_EQ(posix.code, 0) << "the POSIX run did not end with a launch file";
+    Outcome windows = run_windows(posix.screen, marks);
+    EXPECT_EQ(windows.code, posix.code);
+    EXPECT_EQ(windows.launch_file, posix.launch_file);
+    posix.screen = without_addresses(posix.screen);
+    windows.screen = without_addresses(windows.screen);
+    size_t common = std::min(posix.screen.size(), windows.screen.size());
+    size_t first = std::mismatch(posix.screen.begin(), posix.screen.begin() + common, windows.screen.begin()).first -
+                   posix.screen.begin();
+    EXPECT_TRUE(windows.screen == posix.screen)
+        << "the screens differ from byte " << first << "\nPOSIX:   " << shown(posix.screen, first)
+        << "\nWindows: " << shown(windows.screen, first);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, ByteComparison,
+    ::testing::Values(
+        Scenario{"Choice", {"1"}},
+        Scenario{"OptionTextInJapaneseWithErasing", {"2", "ab日本\x08" "c語\r"}},
+        Scenario{"EscapeRedrawTabAndRowTwentyFour", {"2", "\x1b", "\t", "\t", "@", "3"}},
+        Scenario{"HelpScreensThenCalendarMoves", {"?", " ", " ", "*", "6", "2", "+", "q", "b"}},
+        Scenario{"FunctionAndArrowKeysThenChoice", {"\x1b[A", "\x1bOP", "\x1b[3~", "\x1b[6~", "1"}}),
+    [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+
+namespace {
+
+class WindowsProgram : public ::testing::Test {
+protected:
+    std::string dir;
+    void SetUp() override {
+        dir = make_temporary_directory();
+        write_file(dir + "/m.bat", MENU);
+    }
+    void TearDown() override { remove_tree(dir); }
+    std::string program() const { return WINDOWS_BUILD + "/ruxmenu.exe"; }
+    // Waits for the main screen on the terminal, or in screen.bin when the
+    // command sends standard output there.
+    PtyRun start(const std::vector<std::string>& command, bool screen_in_file = false) {
+        PtyRun run = pty_start(command, wine_environment(), dir);
+        if (screen_in_file) EXPECT_TRUE(file_holds(run, dir + "/screen.bin", SECONDS_CELL)) << "no main screen";
+        else EXPECT_TRUE(pty_wait_for(run, utf8_from_cp932("ウィンドウズ"), 30000)) << "no main screen";
+        pause_reading(run, 500);
+        return run;
+    }
+};
+
+}  // namespace
+
+// Standard input that ends, is closed or is a file: the screen is drawn and
+// the end of the input ends the program, as on POSIX: code 1, no launch file.
+TEST_F(WindowsProgram, InputThatEndsOrIsClosedEndsTheProgramWithCodeOne) {
+    for (const char* redirect : {"< /dev/null", "0<&-", "< m.bat"}) {
+        std::string command = "exec sh \"$0\" \"$@\" " + std::string(redirect);
+        PipedRun run = run_piped({"/bin/sh", "-c", command, SOURCE + "/scripts/wine-run",
+                                  WINDOWS_BUILD + "/wine-prefix", program(), "m.bat"},
+                                 wine_environment(), dir, "", 60000);
+        EXPECT_EQ(run.code, 1) << redirect;
+        EXPECT_NE(run.output.find("ウィンドウズ"), std::string::npos) << redirect << ": no main screen";
+        EXPECT_EQ(read_file(dir + "/_T.BAT"), "") << redirect;
+    }
+}
+
+// Input that ends at once, output into a pipe: both programs draw the same
+// screen and end with code 1, leaving no byte of their own behind.
+TEST_F(WindowsProgram, EndedInputGivesThePosixBytes) {
+    PipedRun posix = run_piped({POSIX_PROGRAM, "m.bat"},
+                               {"LD_PRELOAD=" + faketime_library(), "FAKETIME=" + CLOCK, "TZ=UTC"}, dir, "");
+    PipedRun windows = run_piped({"/bin/sh", SOURCE + "/scripts/wine-run", WINDOWS_BUILD + "/wine-prefix",
+                                  WINDOWS_BUILD + "/tests/ruxmenu_fixed_clock.exe", "m.bat"},
+                                 wine_environment(), dir, "", 60000);
+    EXPECT_EQ(posix.code, 1);
+    EXPECT_EQ(windows.code, 1);
+    EXPECT_NE(posix.output.find("ウィンドウズ"), std::string::npos);
+    EXPECT_TRUE(windows.output == posix.output) << shown(windows.output, 0);
+}
+
+TEST_F(WindowsProgram, LaunchFileThatCannotBeWrittenIsReportedWithCodeTwo) {
+    write_file(dir + "/g.bat", "REM G=no-such-directory/\r\n" + MENU);
+    PtyRun run = start({"/bin/sh", "-c", "exec sh \"$0\" \"$@\" 2> errors.txt", SOURCE + "/scripts/wine-run",
+                        WINDOWS_BUILD + "/wine-prefix", program(), "g.bat"});
+    pty_send(run, "1");
+    EXPECT_EQ(pty_finish(run, 30000), 2);
+    EXPECT_NE(read_file(dir + "/errors.txt").find("no-such-directory/_t.bat: No such file or directory"),
+              std::string::npos)
+        << read_file(dir + "/errors.txt");
+}
+
+// The break key ends the program at once with code 1; the terminal that
+// stood for the console is in its old mode again.
+TEST_F(WindowsProgram, BreakKeyEndsWithCodeOneAndTheConsoleComesBack) {
+    PtyRun run = start({"/bin/sh", "-c",
+                        "trap true INT; stty -g > before.txt; sh \"$0\" \"$@\"; echo $? > code.txt; stty -g > after.txt",
+                        SOURCE + "/scripts/wine-run", WINDOWS_BUILD + "/wine-prefix", program(), "m.bat"});
+    pty_send(run, "\x03");
+    EXPECT_EQ(pty_finish(run, 30000), 0);
+    EXPECT_EQ(read_file(dir + "/code.txt"), "1\n");
+    EXPECT_EQ(read_file(dir + "/after.txt"), read_file(dir + "/before.txt"));
+    EXPECT_EQ(read_file(dir + "/_T.BAT"), "");
+}
+
+// The words and the command tail come from the process's own command line,
+// in CP932 whatever the system's code page: a Japanese menu file name is
+// found and written back; " /V " is seen in the tail, and the start
+// directory is the program's path cut after its last backslash.
+TEST_F(WindowsProgram, CommandLineInJapaneseVerboseTailAndStartDirectory) {
+    const std::string name = "メニュー.bat";
+    write_file(dir + "/" + utf8_from_cp932(name), MENU);
+    PtyRun run = start(wine_command(program(), {"/V", utf8_from_cp932(name)}, true), true);
+    pty_send(run, "1");
+    EXPECT_EQ(pty_finish(run, 30000), 0);
+    EXPECT_EQ(read_file(dir + "/_T.BAT"), name + " 1 \r\n");
+    std::string screen = read_file(dir + "/screen.bin");
+    EXPECT_NE(screen.find(" menufile = " + name + "\r\n"), std::string::npos);
+    std::string directory = "Z:" + WINDOWS_BUILD + "/";
+    for (char& c : directory)
+        if (c == '/') c = '\\';
+    EXPECT_NE(screen.find(" 起動パス = " + directory + "\r\n"), std::string::npos)
+        << screen.substr(0, 600);
+}
+
+// A menu file in UTF-8 reads as its Shift-JIS text, as on POSIX.
+TEST_F(WindowsProgram, MenuFileInUtf8ShowsItsShiftJisText) {
+    write_file(dir + "/u.bat", utf8_from_cp932(MENU));
+    PtyRun run = start(wine_command(program(), {"u.bat"}, true), true);
+    pty_send(run, "1");
+    EXPECT_EQ(pty_finish(run, 30000), 0);
+    EXPECT_NE(read_file(dir + "/screen.bin").find("ウィンドウズ"), std::string::npos);
+    EXPECT_EQ(read_file(dir + "/_T.BAT"), "u.bat 1 \r\n");
+}
+
+// The whole cycle in wine's cmd.exe: the menu, an entry with an option word
+// in Japanese, its block in the menu file run with the word, the menu again,
+// and the quit entry, which ends the loop.
+TEST_F(WindowsProgram, BatchCycleRunsTheChosenBlockAndComesBackUntilQuit) {
+    for (const char* name : {"RUXMENU-RUN.BAT", "RUXMENU.BAT"}) {
+        std::string text = read_file(SOURCE + "/windows/" + name);
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+            ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << name << ": a line without CR LF";
+        write_file(dir + "/" + name, text);
+    }
+    write_file(dir + "/date.dat", read_file(SOURCE + "/examples/date.dat"));
+    write_file(dir + "/ruxmenu.exe", read_file(program()));
+    PtyRun run = pty_start(wine_command("cmd", {"/c", "RUXMENU-RUN.BAT"}, false), wine_environment(), dir);
+    const std::string entry = utf8_from_cp932("[3]:言葉を表示する");
+    ASSERT_TRUE(pty_wait_for(run, entry, 30000)) << "no menu";
+    pause_reading(run, 500);
+    pty_send(run, "3");
+    ASSERT_TRUE(pty_wait_for(run, utf8_from_cp932("表示する言葉："), 10000));
+    pause_reading(run, 300);
+    pty_send(run, utf8_from_cp932("ことば") + "\r");
+    size_t mark = run.output.size();
+    ASSERT_TRUE(pty_wait_for(run, utf8_from_cp932("選ばれた言葉は「ことば」です。"), 20000, mark))
+        << "the entry's block did not run with the option word";
+    mark = run.output.size();
+    pause_reading(run, 500);
+    pty_send(run, "\r");   // PAUSE
+    ASSERT_TRUE(pty_wait_for(run, entry, 30000, mark)) << "the menu did not come back";
+    pause_reading(run, 500);
+    pty_send(run, "q");
+    EXPECT_EQ(pty_finish(run, 30000), 0);
+    EXPECT_EQ(read_file(dir + "/_T.BAT"), "") << "the loop leaves no launch file behind";
+}
+
+namespace {
+
+std::string shell_output(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+    pclose(pipe);
+    return output;
+}
+
+std::vector<std::string> rows_of(const std::string& text) {
+    std::vector<std::string> rows;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        rows.push_back(text.substr(start, end - start));
+    return rows;
+}
+
+// Whether every character of a UTF-8 row is ASCII, half-width katakana or
+// two columns wide: the rows whose cells the POSIX program's UTF-8
+// conversion pads nowhere. (It adds a blank after a character a terminal
+// draws narrower than its two Shift-JIS bytes, such as Greek letters, box
+// lines or the clock's squares; a console draws those in one cell.)
+bool without_padded_characters(const std::string& row) {
+    std::mbstate_t state{};
+    for (size_t at = 0; at < row.size();) {
+        wchar_t wide;
+        size_t length = std::mbrtowc(&wide, row.c_str() + at, row.size() - at, &state);
+        if (length == 0 || length > row.size() - at) return false;
+        bool half_width_kana = wide >= 0xFF61 && wide <= 0xFF9F;
+        if (wide >= 0x80 && !half_width_kana && wcwidth(wide) != 2) return false;
+        at += length;
+    }
+    return true;
+}
+
+// The Windows program on wine's console, shown by tmux, against the golden
+// screens of the POSIX program on a UTF-8 terminal (tests/golden/).
+struct ConsoleScreen : ::testing::Test {
+    std::string dir;
+    std::string socket = "ruxmenu-windows-" + std::to_string(getpid());
+    void SetUp() override {
+        ASSERT_EQ(system("tmux -V >/dev/null 2>&1"), 0) << "tmux is missing: install tmux";
+        ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+        dir = make_temporary_directory();
+        for (const char* name : {"menu.bat", "date.dat"})
+            write_file(dir + "/" + name, read_file(SOURCE + "/tests/golden/" + name));
+        std::string environment;
+        for (const std::string& entry : wine_environment())
+            if (entry.rfind("RUXMENU_FIXED_CLOCK=", 0) != 0) environment += "'" + entry + "' ";
+        std::string command = "cd " + dir + " && exec env " + environment +
+                              "RUXMENU_FIXED_CLOCK='2026-12-20 10:15:30' sh " + SOURCE + "/scripts/wine-run " +
+                              WINDOWS_BUILD + "/wine-prefix " + WINDOWS_BUILD +
+                              "/tests/ruxmenu_fixed_clock.exe menu.bat";
+        tmux("-f /dev/null new-session -d -x 80 -y 25 \"" + command + "\"");
+    }
+    void TearDown() override {
+        tmux("kill-server");
+        remove_tree(dir);
+    }
+    std::string tmux(const std::string& arguments) {
+        return shell_output("LC_ALL=C.UTF-8 tmux -u -L " + socket + " " + arguments + " 2>&1");
+    }
+    // The screen once it holds text and has stopped changing.
+    std::string settled_screen(const std::string& text) {
+        std::string now, before;
+        for (int i = 0; i < 1500 && now.find(text) == std::string::npos; i++) {
+            usleep(20000);
+            now = tmux("capture-pane -p");
+        }
+        for (int i = 0; i < 50 && now != before; i++) {
+            usleep(100000);
+            before = now;
+            now = tmux("capture-pane -p");
+        }
+        return now;
+    }
+    void expect_golden_rows(const std::string& screen, const std::string& name, size_t minimum) {
+        std::vector<std::string> want = rows_of(read_file(SOURCE + "/tests/golden/" + name + ".txt"));
+        std::vector<std::string> got = rows_of(screen);
+        ASSERT_EQ(got.size(), want.size()) << screen;
+        size_t compared = 0;
+        for (size_t row = 0; row < want.size(); row++) {
+            if (!without_padded_characters(want[row])) continue;
+            compared++;
+            EXPECT_EQ(got[row], want[row]) << name << ", row " << row + 1;
+        }
+        EXPECT_GE(compared, minimum) << name;
+    }
+};
+
+}  // namespace
+
+TEST_F(ConsoleScreen, MainScreenPagesAndCalendarMatchTheGoldenScreens) {
+    expect_golden_rows(settled_screen("-9-"), "main_page_0", 15);
+    tmux("send-keys Tab");
+    expect_golden_rows(settled_screen("[tab] change menu"), "main_page_1", 15);
+    tmux("send-keys @");   // the redraw shows the first page again, under the calendar
+    settled_screen("-9-");
+    tmux("send-keys '*'");
+    expect_golden_rows(settled_screen("Calender system"), "calendar_2026_12_20", 15);
+}

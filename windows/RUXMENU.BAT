@@ -1,0 +1,39 @@
+@ECHO OFF
+REM TITLE=ruxmenu のメニュー
+REM F=4
+REM W=06
+IF "%1"=="" GOTO NOKEY
+GOTO %1
+REM Each entry's block starts at its label: ruxmenu reads the label and the
+REM REM lines right after it, cmd.exe goes there by the GOTO above (a label's
+REM title after the blank does not count for GOTO).
+:1 日付と時刻
+DATE /T
+TIME /T
+PAUSE
+GOTO END
+:2 ディレクトリの一覧
+REM ?=ディレクトリ（空なら今の場所）：
+DIR %2
+PAUSE
+GOTO END
+:3 言葉を表示する
+REM ?=表示する言葉：
+ECHO 選ばれた言葉は「%2」です。
+PAUSE
+GOTO END
+:4 予定表を見る
+TYPE date.dat
+PAUSE
+GOTO END
+:Q メニューを終わる
+REM 24
+SET RUXMENU_QUIT=1
+GOTO END
+:_SLEEP 10
+ECHO 休憩中です。何かキーを押すとメニューに戻ります。
+PAUSE > NUL
+GOTO END
+:NOKEY
+ECHO このファイルは ruxmenu のメニューです。RUXMENU-RUN で始めてください。
+:END

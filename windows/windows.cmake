@@ -1,0 +1,37 @@
+# The Windows program: the portable sources and the Windows platform
+# (console/windows/), one static .exe that needs only KERNEL32 and msvcrt.
+add_link_options(-static -static-libgcc -static-libstdc++)
+
+# Compiled once for the program, its test build and the platform tests; the
+# clock stays apart, as the test build has a clock of its own.
+file(GLOB WINDOWS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/console/windows/*.cpp)
+list(REMOVE_ITEM WINDOWS_PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/console/windows/clock.cpp)
+add_library(windows_platform OBJECT ${WINDOWS_PLATFORM_SOURCES})
+target_include_directories(windows_platform PRIVATE ${PROJECT_SOURCE_DIR})
+add_executable(ruxmenu startup/main.cpp console/windows/clock.cpp $<TARGET_OBJECTS:windows_platform>)
+target_link_libraries(ruxmenu PRIVATE ruxcore)
+target_link_options(ruxmenu PRIVATE -s)   # the release carries no debugging symbols
+
+# Programs of the tree run under wine, each in a prefix of the build's own.
+set(CMAKE_CROSSCOMPILING_EMULATOR sh ${PROJECT_SOURCE_DIR}/scripts/wine-run ${PROJECT_BINARY_DIR}/wine-prefix)
+
+# The release: the program, the batch files, the example menu and schedule,
+# a short README, as ruxmenu-<version>-windows.zip in the build tree.
+set(RELEASE_NAME ruxmenu-${PROJECT_VERSION}-windows)
+set(RELEASE_DIR ${PROJECT_BINARY_DIR}/${RELEASE_NAME})
+file(GLOB RELEASE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/windows/*.BAT
+     ${PROJECT_SOURCE_DIR}/windows/*.bat ${PROJECT_SOURCE_DIR}/windows/*.dat
+     ${PROJECT_SOURCE_DIR}/windows/README.TXT)
+list(APPEND RELEASE_FILES ${PROJECT_SOURCE_DIR}/examples/date.dat)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/${RELEASE_NAME}.zip
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${RELEASE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RELEASE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ruxmenu> ${RELEASE_DIR}/RUXMENU.EXE
+  COMMAND ${CMAKE_COMMAND} -E copy ${RELEASE_FILES} ${RELEASE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${RELEASE_NAME}.zip
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${RELEASE_NAME}.zip --format=zip ${RELEASE_NAME}
+  DEPENDS ruxmenu ${RELEASE_FILES}
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+  COMMENT "Packing ${RELEASE_NAME}.zip")
+add_custom_target(release ALL DEPENDS ${PROJECT_BINARY_DIR}/${RELEASE_NAME}.zip)
