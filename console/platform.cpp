@@ -181,9 +181,11 @@ void on_fatal(int signal_number) {
     die_of(signal_number);
 }
 
+// The shell's "Stopped" line and prompt go below the frame, as on the way out.
 void on_suspend(int) {
     int saved = errno;
     bool was_raw = raw_mode_on;
+    write_exit_bytes();
     restore_terminal_now();
     signal(SIGTSTP, SIG_DFL);
     sigset_t stop;

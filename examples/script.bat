@@ -7,6 +7,9 @@
 key=$1
 [ $# -eq 0 ] || shift
 case $key in
+1|2) printf '\033[H\033[2J' ;;   # a clean screen for the output
+esac
+case $key in
 1) date ;;
 2) for word do printf '[%s]\n' "$word"; done ;;
 9) exit 99 ;;
@@ -19,6 +22,6 @@ exit 0
 REM TITLE=スクリプトのメニュー
 :1 日付と時刻
 :2 入力した言葉を表示する
-REM ?=言葉
+REM ?=表示する言葉
 :9 終了
 :_SLEEP 10

@@ -130,7 +130,7 @@ TEST_F(E2E, HelpAndVersionStandAloneOnTheCommandLine) {
     PipedRun help = run({"--help"});
     EXPECT_EQ(help.code, 0);
     EXPECT_EQ(help.output.rfind("usage: ruxmenu [/V] [/KEY=value ...] [menufile]\n", 0), 0u);
-    for (const char* word : {"/KC=", "/W=", "/F=", "/B=", "/TC=", "/DF=", "/G=", "Exit status"})
+    for (const char* word : {"/KC=", "/W=", "/F=", "/B=", "/TC=", "/DF=", "/G=", "Exit status", "128+n"})
         EXPECT_NE(help.output.find(word), std::string::npos) << word;
     PipedRun version = run({"--version"});
     EXPECT_EQ(version.code, 0);

@@ -320,9 +320,13 @@ TEST_F(TerminalE2E, FgRedrawsTheScreenWithoutAKey) {
     ASSERT_TRUE(pty_wait_for(shell, "Calender system", 5000));
     pty_send(shell, "6");
     ASSERT_TRUE(pty_wait_for(shell, "{21}", 5000));
+    size_t mark = shell.output.size();
     ASSERT_TRUE(pty_suspend(shell, 5000));
     EXPECT_EQ(terminal_mode(shell.master), fresh);
-    size_t mark = shell.output.size();
+    // The shell's "Stopped" line and prompt go below the frame, not into the
+    // calendar where its cursor was.
+    EXPECT_NE(shell.output.find(EXIT_BELOW_FRAME, mark), std::string::npos);
+    mark = shell.output.size();
     pty_send(shell, "fg\r");
     ASSERT_TRUE(pty_wait_for(shell, CLEAR, 5000, mark)) << "cleared after fg";
     ASSERT_TRUE(pty_wait_for(shell, "{21}", 5000, mark)) << "the calendar at its cursor";

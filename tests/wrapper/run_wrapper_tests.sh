@@ -575,9 +575,17 @@ menu=$examples/script.bat
 iconv -f CP932 -t UTF-8 "$menu" >/dev/null 2>&1 || fail "script.bat is not Shift-JIS"
 LC_ALL=C head -n 1 "$menu" | grep -q '^#!/bin/sh' || fail "script.bat does not begin with #!"
 LC_ALL=C "$wrapper" --run "$menu" 2 'a b' c </dev/null >out
-grep -q '^\[a b\]$' out && grep -q '^\[c\]$' out || fail "the script did not get its words: $(cat out)"
+grep -q '\[a b\]$' out && grep -q '^\[c\]$' out || fail "the script did not get its words: $(cat out)"
 LC_ALL=C "$wrapper" --run "$menu" 9 </dev/null >out
 [ $? -eq 99 ] || fail "the quit entry of the script"
+for key in 1 2; do
+    LC_ALL=C "$wrapper" --run "$menu" $key w </dev/null >out
+    LC_ALL=C grep -q "$(printf '\033')\[2J" out || fail "script entry $key does not start on a clear screen"
+done
+# A prompt of 5 bytes or fewer is not shown (the default one is): each is
+# empty, the default on purpose, or longer.
+LC_ALL=C awk '/^REM \?=/ && length($0) > 6 && length($0) <= 11 { print FILENAME ":" FNR ": prompt too short to show"; bad = 1 }
+    END { exit bad }' "$examples/menu.bat" "$menu" >awk.out || fail "$(cat awk.out)"
 
 begin "example schedule file"
 dat=$examples/date.dat
