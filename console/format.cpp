@@ -23,7 +23,7 @@ struct Sink {
 };
 
 // One conversion as written: %[flags][width][.precision][length]conversion.
-struct Spec {
+struct Directive {
     bool left = false, plus = false, space = false, alternate = false, zero = false;
     int width = 0;
     int precision = -1;   // -1: none given
@@ -44,63 +44,63 @@ void emit_fill(Sink* sink, size_t count, char c) {
     for (size_t i = 0; i < count; i++) emit(sink, c);
 }
 
-size_t fill_for(const Spec& spec, size_t length) {
-    return spec.width > 0 && static_cast<size_t>(spec.width) > length ? spec.width - length : 0;
+size_t fill_for(const Directive& directive, size_t length) {
+    return directive.width > 0 && static_cast<size_t>(directive.width) > length ? directive.width - length : 0;
 }
 
-void emit_padded(Sink* sink, const char* text, size_t length, const Spec& spec) {
-    size_t fill = fill_for(spec, length);
-    if (!spec.left) emit_fill(sink, fill, ' ');
+void emit_padded(Sink* sink, const char* text, size_t length, const Directive& directive) {
+    size_t fill = fill_for(directive, length);
+    if (!directive.left) emit_fill(sink, fill, ' ');
     emit_run(sink, text, length);
-    if (spec.left) emit_fill(sink, fill, ' ');
+    if (directive.left) emit_fill(sink, fill, ' ');
 }
 
 int star_value(va_list* args) { return va_arg(*args, int); }
 
 // Reads the flags, width, precision and length of the conversion at *p,
 // leaving *p on the conversion byte.
-Spec read_spec(const char** p, va_list* args) {
-    Spec spec;
+Directive read_directive(const char** p, va_list* args) {
+    Directive directive;
     for (;; ++*p) {
         char c = **p;
-        if (c == '-') spec.left = true;
-        else if (c == '0') spec.zero = true;
-        else if (c == '+') spec.plus = true;
-        else if (c == ' ') spec.space = true;
-        else if (c == '#') spec.alternate = true;
+        if (c == '-') directive.left = true;
+        else if (c == '0') directive.zero = true;
+        else if (c == '+') directive.plus = true;
+        else if (c == ' ') directive.space = true;
+        else if (c == '#') directive.alternate = true;
         else break;
     }
     if (**p == '*') {
-        spec.width = star_value(args);
-        if (spec.width < 0) {
-            spec.left = true;
-            spec.width = -spec.width;
+        directive.width = star_value(args);
+        if (directive.width < 0) {
+            directive.left = true;
+            directive.width = -directive.width;
         }
         ++*p;
     }
-    for (; **p >= '0' && **p <= '9'; ++*p) spec.width = spec.width * 10 + (**p - '0');
+    for (; **p >= '0' && **p <= '9'; ++*p) directive.width = directive.width * 10 + (**p - '0');
     if (**p == '.') {
         ++*p;
-        spec.precision = 0;
+        directive.precision = 0;
         if (**p == '*') {
-            spec.precision = star_value(args);
-            if (spec.precision < 0) spec.precision = -1;
+            directive.precision = star_value(args);
+            if (directive.precision < 0) directive.precision = -1;
             ++*p;
         }
-        for (; **p >= '0' && **p <= '9'; ++*p) spec.precision = spec.precision * 10 + (**p - '0');
+        for (; **p >= '0' && **p <= '9'; ++*p) directive.precision = directive.precision * 10 + (**p - '0');
     }
     const char* lengths = "hljztLq";
     if (**p != '\0' && strchr(lengths, **p) != nullptr) {
-        spec.length = **p;
+        directive.length = **p;
         ++*p;
-        if ((spec.length == 'h' || spec.length == 'l') && **p == spec.length) {
-            spec.length = spec.length == 'h' ? 'H' : 'q';
+        if ((directive.length == 'h' || directive.length == 'l') && **p == directive.length) {
+            directive.length = directive.length == 'h' ? 'H' : 'q';
             ++*p;
         }
     }
-    if (spec.left) spec.zero = false;
-    spec.conversion = **p;
-    return spec;
+    if (directive.left) directive.zero = false;
+    directive.conversion = **p;
+    return directive;
 }
 
 long long signed_argument(char length, va_list* args) {
@@ -146,49 +146,49 @@ size_t digits_of(char* digits, unsigned long long magnitude, unsigned base, bool
 
 // Sign or base prefix, then zeros (the '0' flag without a precision) or
 // blanks up to the width, then the digits.
-void emit_number(Sink* sink, const Spec& spec, const char* prefix, const char* digits,
+void emit_number(Sink* sink, const Directive& directive, const char* prefix, const char* digits,
                  size_t length) {
     size_t prefix_length = strlen(prefix);
-    size_t fill = fill_for(spec, prefix_length + length);
-    bool zeros = spec.zero && spec.precision < 0;
-    if (!spec.left && !zeros) emit_fill(sink, fill, ' ');
+    size_t fill = fill_for(directive, prefix_length + length);
+    bool zeros = directive.zero && directive.precision < 0;
+    if (!directive.left && !zeros) emit_fill(sink, fill, ' ');
     emit_run(sink, prefix, prefix_length);
     if (zeros) emit_fill(sink, fill, '0');
     emit_run(sink, digits, length);
-    if (spec.left) emit_fill(sink, fill, ' ');
+    if (directive.left) emit_fill(sink, fill, ' ');
 }
 
-void emit_integer(Sink* sink, const Spec& spec, va_list* args) {
+void emit_integer(Sink* sink, const Directive& directive, va_list* args) {
     char digits[96];   // a precision beyond this is cut
-    Spec shown = spec;
+    Directive shown = directive;
     if (shown.precision > 64) shown.precision = 64;
-    char c = spec.conversion;
+    char c = directive.conversion;
     const char* prefix = "";
     unsigned long long magnitude;
     if (c == 'd' || c == 'i') {
-        long long value = signed_argument(spec.length, args);
+        long long value = signed_argument(directive.length, args);
         magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
                               : static_cast<unsigned long long>(value);
-        prefix = value < 0 ? "-" : spec.plus ? "+" : spec.space ? " " : "";
+        prefix = value < 0 ? "-" : directive.plus ? "+" : directive.space ? " " : "";
     } else {
-        magnitude = unsigned_argument(spec.length, args);
+        magnitude = unsigned_argument(directive.length, args);
     }
     unsigned base = c == 'o' ? 8 : (c == 'x' || c == 'X') ? 16 : 10;
     size_t length = digits_of(digits, magnitude, base, c == 'X', shown.precision);
-    if (spec.alternate && base == 16 && magnitude != 0) prefix = c == 'X' ? "0X" : "0x";
-    if (spec.alternate && base == 8 && (length == 0 || digits[0] != '0')) prefix = "0";
+    if (directive.alternate && base == 16 && magnitude != 0) prefix = c == 'X' ? "0X" : "0x";
+    if (directive.alternate && base == 8 && (length == 0 || digits[0] != '0')) prefix = "0";
     emit_number(sink, shown, prefix, digits, length);
 }
 
-void emit_pointer(Sink* sink, const Spec& spec, va_list* args) {
+void emit_pointer(Sink* sink, const Directive& directive, va_list* args) {
     void* pointer = va_arg(*args, void*);
     if (pointer == nullptr) {
-        emit_padded(sink, "(nil)", 5, spec);
+        emit_padded(sink, "(nil)", 5, directive);
         return;
     }
     char digits[24];
     size_t length = digits_of(digits, reinterpret_cast<uintptr_t>(pointer), 16, false, -1);
-    emit_number(sink, spec, "0x", digits, length);
+    emit_number(sink, directive, "0x", digits, length);
 }
 
 // One floating-point or wide-character value, fetched once.
@@ -199,31 +199,31 @@ struct LibraryValue {
     const wchar_t* wide_text;
 };
 
-int library_text(char* out, size_t room, const char* format, const Spec& spec,
+int library_text(char* out, size_t room, const char* format, const Directive& directive,
                  const LibraryValue& value) {
-    int width = spec.width, precision = spec.precision;
-    if (spec.conversion == 'c') return snprintf(out, room, format, width, precision, value.wide_char);
-    if (spec.conversion == 's') return snprintf(out, room, format, width, precision, value.wide_text);
-    if (spec.length == 'L') return snprintf(out, room, format, width, precision, value.long_real);
+    int width = directive.width, precision = directive.precision;
+    if (directive.conversion == 'c') return snprintf(out, room, format, width, precision, value.wide_char);
+    if (directive.conversion == 's') return snprintf(out, room, format, width, precision, value.wide_text);
+    if (directive.length == 'L') return snprintf(out, room, format, width, precision, value.long_real);
     return snprintf(out, room, format, width, precision, value.real);
 }
 
 // Floating point and wide characters: the C library formats the one value.
-void emit_by_library(Sink* sink, const Spec& spec, va_list* args) {
+void emit_by_library(Sink* sink, const Directive& directive, va_list* args) {
     LibraryValue value{};
     // wint_t is narrower than int on Windows, so it arrives promoted.
     using PromotedWint = std::conditional_t<(sizeof(wint_t) < sizeof(int)), int, wint_t>;
-    if (spec.conversion == 'c') value.wide_char = static_cast<wint_t>(va_arg(*args, PromotedWint));
-    else if (spec.conversion == 's') value.wide_text = va_arg(*args, const wchar_t*);
-    else if (spec.length == 'L') value.long_real = va_arg(*args, long double);
+    if (directive.conversion == 'c') value.wide_char = static_cast<wint_t>(va_arg(*args, PromotedWint));
+    else if (directive.conversion == 's') value.wide_text = va_arg(*args, const wchar_t*);
+    else if (directive.length == 'L') value.long_real = va_arg(*args, long double);
     else value.real = va_arg(*args, double);
     char format[16];
-    snprintf(format, sizeof format, "%%%s%s%s%s%s*.*%s%c", spec.left ? "-" : "",
-             spec.plus ? "+" : "", spec.space ? " " : "", spec.alternate ? "#" : "",
-             spec.zero ? "0" : "", spec.length == 'L' ? "L" : spec.length == 'l' ? "l" : "",
-             spec.conversion);
+    snprintf(format, sizeof format, "%%%s%s%s%s%s*.*%s%c", directive.left ? "-" : "",
+             directive.plus ? "+" : "", directive.space ? " " : "", directive.alternate ? "#" : "",
+             directive.zero ? "0" : "", directive.length == 'L' ? "L" : directive.length == 'l' ? "l" : "",
+             directive.conversion);
     char small[128];
-    int length = library_text(small, sizeof small, format, spec, value);
+    int length = library_text(small, sizeof small, format, directive, value);
     if (length <= 0) return;   // a wide character without a form here prints nothing
     if (static_cast<size_t>(length) < sizeof small) {
         emit_run(sink, small, static_cast<size_t>(length));
@@ -231,7 +231,7 @@ void emit_by_library(Sink* sink, const Spec& spec, va_list* args) {
     }
     char* text = static_cast<char*>(malloc(static_cast<size_t>(length) + 1));
     if (text == nullptr) return;
-    library_text(text, static_cast<size_t>(length) + 1, format, spec, value);
+    library_text(text, static_cast<size_t>(length) + 1, format, directive, value);
     emit_run(sink, text, static_cast<size_t>(length));
     free(text);
 }
@@ -250,50 +250,50 @@ void store_count(char length, va_list* args, size_t count) {
     }
 }
 
-void emit_text(Sink* sink, const Spec& spec, va_list* args) {
+void emit_text(Sink* sink, const Directive& directive, va_list* args) {
     const char* text = va_arg(*args, const char*);
     if (text == nullptr) text = "(NULL)";
     size_t length = strlen(text);
-    if (spec.precision >= 0 && length > static_cast<size_t>(spec.precision)) length = spec.precision;
-    emit_padded(sink, text, length, spec);
+    if (directive.precision >= 0 && length > static_cast<size_t>(directive.precision)) length = directive.precision;
+    emit_padded(sink, text, length, directive);
 }
 
 // One conversion; false for a byte that is none, printed as written.
-bool emit_conversion(Sink* sink, Spec spec, va_list* args, int error_number) {
-    if (spec.conversion == 'C' || spec.conversion == 'S') {   // old names of %lc and %ls
-        spec.conversion = spec.conversion == 'C' ? 'c' : 's';
-        spec.length = 'l';
+bool emit_conversion(Sink* sink, Directive directive, va_list* args, int error_number) {
+    if (directive.conversion == 'C' || directive.conversion == 'S') {   // old names of %lc and %ls
+        directive.conversion = directive.conversion == 'C' ? 'c' : 's';
+        directive.length = 'l';
     }
-    switch (spec.conversion) {
+    switch (directive.conversion) {
     case 'm': {   // the text of errno, no argument
         const char* text = strerror(error_number);
-        emit_padded(sink, text, strlen(text), spec);
+        emit_padded(sink, text, strlen(text), directive);
         return true;
     }
     case 's':
-        if (spec.length == 'l') emit_by_library(sink, spec, args);
-        else emit_text(sink, spec, args);
+        if (directive.length == 'l') emit_by_library(sink, directive, args);
+        else emit_text(sink, directive, args);
         return true;
     case 'c': {
-        if (spec.length == 'l') {
-            emit_by_library(sink, spec, args);
+        if (directive.length == 'l') {
+            emit_by_library(sink, directive, args);
             return true;
         }
         char byte = static_cast<char>(va_arg(*args, int));
-        emit_padded(sink, &byte, 1, spec);
+        emit_padded(sink, &byte, 1, directive);
         return true;
     }
     case 'd': case 'i': case 'u': case 'o': case 'x': case 'X':
-        emit_integer(sink, spec, args);
+        emit_integer(sink, directive, args);
         return true;
     case 'p':
-        emit_pointer(sink, spec, args);
+        emit_pointer(sink, directive, args);
         return true;
     case 'f': case 'F': case 'e': case 'E': case 'g': case 'G': case 'a': case 'A':
-        emit_by_library(sink, spec, args);
+        emit_by_library(sink, directive, args);
         return true;
     case 'n':
-        store_count(spec.length, args, sink->length);
+        store_count(directive.length, args, sink->length);
         return true;
     case '%':
         emit(sink, '%');
@@ -316,10 +316,10 @@ int format_text_v(char* out, size_t capacity, const char* format, va_list args) 
             continue;
         }
         p++;
-        Spec spec = read_spec(&p, &rest);
-        if (spec.conversion == '\0') {
+        Directive directive = read_directive(&p, &rest);
+        if (directive.conversion == '\0') {
             p--;
-        } else if (!emit_conversion(&sink, spec, &rest, error_number)) {
+        } else if (!emit_conversion(&sink, directive, &rest, error_number)) {
             emit(&sink, '%');
             emit(&sink, *p);
         }
