@@ -245,7 +245,7 @@ for n in 1 2; do
         fail "run $n got the arguments [$(tr '\n' '|' <"plan/$n.args")]"
 done
 
-# ruxmenu's --version and --help write no launch file: one run, no launch file wanted.
+# ruxmenu's --version, --help and -h write no launch file: one run, no launch file wanted.
 begin "one-shot options"
 quits 1 0
 run --version
@@ -255,6 +255,10 @@ quits 2 0
 run -- --help
 expect_rc 0
 [ "$(runs)" -eq 2 ] && [ "$(cat plan/2.args)" = --help ] || fail "ruxmenu did not get --help alone"
+quits 3 0
+run -h
+expect_rc 0
+[ "$(runs)" -eq 3 ] && [ "$(cat plan/3.args)" = -h ] || fail "ruxmenu did not get -h alone"
 
 begin "menu file name with a leading dash"
 cp rec.sh ./-x.sh
