@@ -1,9 +1,10 @@
 // Text from files on its way to the screen.
 #include "console/console.h"
 
-namespace {
+bool is_sjis_lead(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool is_sjis_trail(int b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
-bool is_lead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+namespace {
 
 // Length of the colour (ESC [ n ; n m) or cursor (ESC [ n ; n H) sequence at
 // text, the only ones the program itself writes; 0 for anything else.
@@ -39,7 +40,7 @@ int fitting_length(const char* text, int columns) {
             length += sequence;
             continue;
         }
-        bool pair = is_lead(static_cast<unsigned char>(text[length])) && text[length + 1] != '\0';
+        bool pair = is_sjis_lead(static_cast<unsigned char>(text[length])) && text[length + 1] != '\0';
         int width = pair ? 2 : 1;
         if (used + width > columns) break;
         used += width;

@@ -93,15 +93,12 @@ int write_launch_file(int value) {
 
 namespace {
 
-bool is_lead_byte(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool is_trail_byte(int b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
 // Bytes of the last character of buffer[0..count-1]: 2 for a lead byte and
 // its trail, else 1.
 int last_character_length(const char* buffer, int count) {
     int i = 0, length = 1;
     while (i < count) {
-        length = is_lead_byte(static_cast<unsigned char>(buffer[i])) && i + 1 < count ? 2 : 1;
+        length = is_sjis_lead(static_cast<unsigned char>(buffer[i])) && i + 1 < count ? 2 : 1;
         i += length;
     }
     return length;
@@ -139,7 +136,7 @@ int edit_text(char* buffer, int* count) {
     bool refused_lead = false;   // its trail byte is refused too
     for (;;) {
         int key = read_key();
-        bool trail_of_refused = refused_lead && is_trail_byte(key);
+        bool trail_of_refused = refused_lead && is_sjis_trail(key);
         refused_lead = false;
         if (key == KEY_REDRAW) return EDIT_REDRAW;
         if (key == 0x1B) {
@@ -151,11 +148,11 @@ int edit_text(char* buffer, int* count) {
             erase_last(buffer, count);
         } else if (key >= 0x20 && key <= 0xFC && !trail_of_refused) {
             int room = LINE_BUFFER_SIZE - 1 - *count;
-            if (room >= (is_lead_byte(key) ? 2 : 1)) {
+            if (room >= (is_sjis_lead(key) ? 2 : 1)) {
                 put_char(key);
                 buffer[(*count)++] = static_cast<char>(key);
             } else {
-                refused_lead = is_lead_byte(key);
+                refused_lead = is_sjis_lead(key);
             }
         } else if (key == 0x0D || key == 0x0A) {
             buffer[*count] = '\0';

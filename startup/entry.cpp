@@ -123,10 +123,8 @@ char* cut_to_directory(char* path) {
     char* cut = path;
     for (char* p = path; *p != '\0'; ++p) {
         auto c = static_cast<unsigned char>(*p);
-        auto next = static_cast<unsigned char>(p[1]);
-        bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
         if (c == '/' || (BACKSLASH_SEPARATES_DIRECTORIES && c == '\\')) cut = p + 1;
-        else if (lead && next >= 0x40 && next <= 0xFC && next != 0x7F) ++p;   // skip the trail
+        else if (is_sjis_lead(c) && is_sjis_trail(static_cast<unsigned char>(p[1]))) ++p;   // skip the trail
     }
     store_byte(cut, '\0');
     return path;
