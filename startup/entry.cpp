@@ -79,12 +79,9 @@ void look_for_schedule_beside_menu() {
     if (find_file(schedule_file_name, FILE_ATTRIBUTE_DIRECTORY) == 0) return;
     const char* slash = strrchr(opened_menu_file_name, '/');
     if (slash == nullptr) return;
-    size_t directory_length = static_cast<size_t>(slash - opened_menu_file_name) + 1;
-    size_t name_length = strlen(schedule_file_name);
-    char* beside = static_cast<char*>(malloc(directory_length + name_length + 1));
+    int directory_length = static_cast<int>(slash - opened_menu_file_name) + 1;
+    char* beside = format_new_text("%.*s%s", directory_length, opened_menu_file_name, schedule_file_name);
     if (beside == nullptr) return;
-    memcpy(beside, opened_menu_file_name, directory_length);
-    memcpy(beside + directory_length, schedule_file_name, name_length + 1);
     bool found = find_file(beside, FILE_ATTRIBUTE_DIRECTORY) == 0;
     if (verbose_flag)
         print_text(" date file  %s %s\n", found ? beside : schedule_file_name,
