@@ -221,8 +221,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_set_output_limit(1 << 22);
     fuzz_set_arguments(argc, words.data());
     if (answer_information_request(argc, words.data())) {
-        fuzz_require(argc == 2 && (originals[1] == "--help" || originals[1] == "--version"),
-                     "only --help or --version alone answers");
+        fuzz_require(argc == 2 && (originals[1] == "--help" || originals[1] == "-h" ||
+                                   originals[1] == "--version"),
+                     "only --help, -h or --version alone answers");
         fuzz_leave();
         return 0;
     }
