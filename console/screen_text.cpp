@@ -1,9 +1,8 @@
 // Text from files on its way to the screen.
 #include "console/console.h"
+#include "console/terminal_encoding.h"
 
 namespace {
-
-bool is_lead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
 // Length of the colour (ESC [ n ; n m) or cursor (ESC [ n ; n H) sequence at
 // text, the only ones the program itself writes; 0 for anything else.
@@ -39,7 +38,7 @@ int fitting_length(const char* text, int columns) {
             length += sequence;
             continue;
         }
-        bool pair = is_lead(static_cast<unsigned char>(text[length])) && text[length + 1] != '\0';
+        bool pair = is_sjis_lead(static_cast<unsigned char>(text[length])) && text[length + 1] != '\0';
         int width = pair ? 2 : 1;
         if (used + width > columns) break;
         used += width;
