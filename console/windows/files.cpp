@@ -106,17 +106,14 @@ int write_whole(HANDLE file, const char* bytes, size_t count) {
     return 0;
 }
 
-// Writes the bytes to a new temporary file in directory; its name in temporary.
+// Writes the bytes to a new temporary file in directory; its name in
+// temporary, which the caller removes when this fails.
 int write_temporary(const wchar_t* directory, wchar_t* temporary, const char* bytes, size_t count) {
     temporary[0] = L'\0';
     if (GetTempFileNameW(directory, L"rux", 0, temporary) == 0) return errno_from_last_error();
     HANDLE file = CreateFileW(temporary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        int error = errno_from_last_error();
-        DeleteFileW(temporary);
-        return error;
-    }
+    if (file == INVALID_HANDLE_VALUE) return errno_from_last_error();
     int error = write_whole(file, bytes, count);
     if (!CloseHandle(file) && error == 0) error = errno_from_last_error();
     return error;

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "console/terminal_encoding.h"
+
 typedef UINT* iconv_t;
 
 inline UINT iconv_code_page(const char* name) {
@@ -55,8 +57,6 @@ inline size_t iconv(iconv_t cd, char** in, size_t* in_left, char** out, size_t* 
     *out_left -= static_cast<size_t>(m);
     return 0;
 }
-
-bool is_wide_character(unsigned long c);
 
 inline int wcwidth(wchar_t c) {
     if (c == 0) return 0;

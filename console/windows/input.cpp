@@ -4,6 +4,8 @@
 // Insert, Delete, Home, End, page keys) the sequences an xterm sends, which
 // the keyboard layer reads as for a terminal. A redirected input is read as
 // the bytes it holds.
+#include <cstring>
+
 #include "console/console.h"
 #include "console/windows/windows_console.h"
 
@@ -64,9 +66,7 @@ void take_key_event(const KEY_EVENT_RECORD& key) {
     for (WORD i = 0; i < (key.wRepeatCount > 0 ? key.wRepeatCount : 1); i++) {
         const char* sequence = character == 0 ? key_sequence(key.wVirtualKeyCode) : nullptr;
         if (sequence != nullptr) {
-            size_t length = 0;
-            while (sequence[length] != '\0') length++;
-            push_bytes(sequence, length);
+            push_bytes(sequence, strlen(sequence));
         } else if (character != 0) {
             push_character(character);
         }

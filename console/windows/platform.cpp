@@ -2,6 +2,7 @@
 // modes, the break key and the console's closing, the command line in CP932.
 // The other pieces: output.cpp, input.cpp, files.cpp, clock.cpp.
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -20,8 +21,7 @@ char** argument_vector = nullptr;
 
 // A console handle's mode and code page as the program found them.
 struct SavedConsole {
-    HANDLE handle = nullptr;
-    bool have = false;
+    HANDLE handle = nullptr;   // null: nothing saved
     DWORD mode = 0;
     UINT page = 0;
 };
@@ -39,6 +39,10 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
     restore_console();
     return EXCEPTION_CONTINUE_SEARCH;
 }
+
+// abort() raises no exception: it gets its own handler, and then ends the
+// process as it would have.
+void on_abort(int) { restore_console(); }
 
 // The text after the program name as the C runtime finds it: quoted up to
 // the next quote, otherwise up to a blank or tab.
@@ -127,7 +131,6 @@ void save_console(SavedConsole* saved, HANDLE handle, UINT page) {
     if (!GetConsoleMode(handle, &saved->mode)) return;
     saved->handle = handle;
     saved->page = page;
-    saved->have = true;
     InterlockedExchange(&console_changed, 1);
 }
 
@@ -139,11 +142,11 @@ void save_console_output(HANDLE output) { save_console(&saved_output, output, Ge
 
 void restore_console() {
     if (InterlockedExchange(&console_changed, 0) == 0) return;
-    if (saved_input.have) {
+    if (saved_input.handle != nullptr) {
         SetConsoleMode(saved_input.handle, saved_input.mode);
         if (saved_input.page != 0) SetConsoleCP(saved_input.page);
     }
-    if (saved_output.have) {
+    if (saved_output.handle != nullptr) {
         SetConsoleMode(saved_output.handle, saved_output.mode);
         if (saved_output.page != 0) SetConsoleOutputCP(saved_output.page);
     }
@@ -195,6 +198,7 @@ void platform_start(int argc, char** argv) {
     argument_vector = argv;
     SetConsoleCtrlHandler(on_console_event, TRUE);
     SetUnhandledExceptionFilter(on_crash);
+    signal(SIGABRT, on_abort);
     start_output();
     start_input();
 }
