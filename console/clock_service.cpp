@@ -31,7 +31,7 @@ int milliseconds_to_next_second() {
     // caller that waits again finds the boundary passed.
     if (last_second_read < 0) last_second_read = time.seconds;
     // A second that began after the caller looked must not be slept through.
-    if (last_second_read >= 0 && time.seconds != last_second_read) return 0;
+    if (time.seconds != last_second_read) return 0;
     // One millisecond past the boundary, so the wake-up finds the new second.
     return 1000 - milliseconds + 1;
 }

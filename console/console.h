@@ -200,10 +200,6 @@ void note_screen_cleared();
 // A file's text shown on the screen: ESC that starts no colour or cursor
 // sequence, and every other control byte but TAB and LF, becomes '?'.
 char* neutralise_controls(char* text);
-// Shift-JIS: the first byte of a two-byte character, and a byte that can
-// follow it.
-bool is_sjis_lead(int b);
-bool is_sjis_trail(int b);
 // Bytes of text that fit in columns without cutting a two-byte character
 // or a colour or cursor sequence (which takes no column) in half.
 int fitting_length(const char* text, int columns);

@@ -74,17 +74,17 @@ bool take_screen_change() {
 char exit_bytes[2][64];
 volatile sig_atomic_t exit_bytes_ready = -1;   // index of the whole one, -1: none
 
-// Writes the text until it is all out or a write fails or takes nothing;
-// async-signal-safe.
-void write_what_goes(int fd, const char* text) {
-    size_t length = strlen(text);
-    while (length > 0) {
-        ssize_t written = write(fd, text, length);
+// Writes all count bytes, retrying EINTR; 0, or the errno value of the write
+// that failed (EIO for one that took nothing). Async-signal-safe.
+int write_all(int fd, const char* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t written = write(fd, bytes, count);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;
-        text += written;
-        length -= static_cast<size_t>(written);
+        if (written <= 0) return written < 0 ? errno : EIO;
+        bytes += written;
+        count -= static_cast<size_t>(written);
     }
+    return 0;
 }
 
 // Async-signal-safe: colour reset, cursor shown and on column 1 below what
@@ -97,7 +97,7 @@ void write_exit_bytes() {
     int saved = errno;
     int flags = fcntl(STDOUT_FILENO, F_GETFL);
     if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-    write_what_goes(STDOUT_FILENO, exit_bytes[ready]);
+    write_all(STDOUT_FILENO, exit_bytes[ready], strlen(exit_bytes[ready]));
     if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
     errno = saved;
 }
@@ -152,6 +152,14 @@ void restore_terminal_now() {
 
 void enter_raw_mode() { change_terminal_mode(&raw_mode, TCSADRAIN, 1); }
 
+void install(int signal_number, void (*handler)(int)) {
+    struct sigaction action{};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    sigfillset(&action.sa_mask);   // one handler at a time
+    sigaction(signal_number, &action, nullptr);
+}
+
 // The break key: the process ends at once with code 1, output left as it is.
 void on_break(int) {
     write_exit_bytes();
@@ -193,10 +201,7 @@ void on_suspend(int) {
     sigaddset(&stop, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &stop, nullptr);   // blocked inside its own handler
     raise(SIGTSTP);   // stops here until SIGCONT
-    struct sigaction action{};
-    action.sa_handler = on_suspend;
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTSTP, &action, nullptr);
+    install(SIGTSTP, on_suspend);
     if (was_raw) {
         raw_mode_on = 1;
         if (tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode) != 0) raw_mode_on = 0;
@@ -208,14 +213,6 @@ void on_suspend(int) {
 void on_continue(int signal_number) {
     if (raw_mode_on) tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode);
     note_screen_change(signal_number);   // the screen may show anything now
-}
-
-void install(int signal_number, void (*handler)(int)) {
-    struct sigaction action{};
-    action.sa_handler = handler;
-    action.sa_flags = SA_RESTART;
-    sigfillset(&action.sa_mask);   // one handler at a time
-    sigaction(signal_number, &action, nullptr);
 }
 
 // A signal ignored by whoever started us (nohup, a background job) stays ignored.
@@ -477,7 +474,7 @@ int platform_probe(const char* name, int attributes) {
 }
 
 void platform_error(const char* text) {
-    write_what_goes(STDERR_FILENO, text);
+    write_all(STDERR_FILENO, text, strlen(text));
     if (write(STDERR_FILENO, "\n", 1) < 0) return;
 }
 
@@ -571,23 +568,6 @@ int platform_read_file(int handle, char* buffer, int count) {
 }
 
 void platform_close_file(int handle) { close(handle); }
-
-namespace {
-
-int write_all(int fd, const char* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t written = write(fd, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes += written;
-        count -= static_cast<size_t>(written);
-    }
-    return 0;
-}
-
-}  // namespace
 
 int platform_replace_file(const char* path, const char* bytes, size_t count) {
     size_t length = strlen(path);

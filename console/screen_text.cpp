@@ -1,8 +1,6 @@
 // Text from files on its way to the screen.
 #include "console/console.h"
-
-bool is_sjis_lead(int b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool is_sjis_trail(int b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+#include "console/terminal_encoding.h"
 
 namespace {
 

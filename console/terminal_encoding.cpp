@@ -15,7 +15,6 @@ constexpr char PLACEHOLDER = '?';
 constexpr int TRAIL_SPAN = 0xFC - 0x40 + 1;   // trail bytes 0x40-0xFC, 0x7F unused
 constexpr int LEAD_COUNT = 31 + 29;           // 0x81-0x9F, 0xE0-0xFC
 
-bool is_lead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool is_trail(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 bool is_kana(unsigned b) { return b >= 0xA1 && b <= 0xDF; }
 
@@ -139,7 +138,7 @@ uint16_t look_up_sjis(const unsigned char* utf8, int n) {
                          sizeof sjis);
     if (length == 1 && ((sjis[0] >= 0x20 && sjis[0] < 0x7F) || is_kana(sjis[0])))
         return sjis[0];
-    if (length == 2 && is_lead(sjis[0]) && is_trail(sjis[1])) return (uint16_t)(sjis[0] << 8 | sjis[1]);
+    if (length == 2 && is_sjis_lead(sjis[0]) && is_trail(sjis[1])) return (uint16_t)(sjis[0] << 8 | sjis[1]);
     return NO_SJIS;
 }
 
@@ -194,7 +193,7 @@ size_t sjis_to_utf8(SjisStream* s, const unsigned char* in, size_t n, char* out)
             continue;
         }
         if (is_kana(b)) o = put_kana(o, b);
-        else if (!is_lead(b)) *o++ = PLACEHOLDER;
+        else if (!is_sjis_lead(b)) *o++ = PLACEHOLDER;
         else if (i + 1 == n) s->lead = (unsigned char)b;
         else if (is_trail(in[i + 1])) o = put_pair(o, b, in[++i]);
         else *o++ = PLACEHOLDER;

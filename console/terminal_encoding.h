@@ -23,6 +23,11 @@
 
 #include <cstddef>
 
+// A Shift-JIS lead byte: 0x81-0x9F or 0xE0-0xFC.
+inline bool is_sjis_lead(unsigned b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+// A byte that can follow a lead byte: 0x40-0xFC but 0x7F.
+inline bool is_sjis_trail(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
 struct SjisStream {
     unsigned char lead;   // 0, or a lead byte that waits for its trail
 };

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/terminal_encoding.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
 

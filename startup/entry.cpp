@@ -6,6 +6,7 @@
 
 #include "calendar/calendar.h"
 #include "console/console.h"
+#include "console/terminal_encoding.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
 #include "startup/process_state.h"
