@@ -16,7 +16,10 @@ jobs=$(nproc 2>/dev/null || echo 2)
 windows_tree=
 if [ "${RUXMENU_WINDOWS:-1}" != 0 ]; then
     sh scripts/ensure-packages --no-install-recommends g++-mingw-w64-x86-64 wine wine64
-    trap 'WINEPREFIX="$PWD/build-windows/wine-prefix" wineserver -k 2>/dev/null || true' EXIT
+    stop_wine() { WINEPREFIX="$PWD/build-windows/wine-prefix" wineserver -k 2>/dev/null || true; }
+    trap stop_wine EXIT
+    trap 'stop_wine; exit 130' INT
+    trap 'stop_wine; exit 143' TERM
     sh scripts/windows-test build-windows "$jobs"
     windows_tree=$PWD/build-windows
 fi

@@ -15,7 +15,6 @@ constexpr char PLACEHOLDER = '?';
 constexpr int TRAIL_SPAN = 0xFC - 0x40 + 1;   // trail bytes 0x40-0xFC, 0x7F unused
 constexpr int LEAD_COUNT = 31 + 29;           // 0x81-0x9F, 0xE0-0xFC
 
-bool is_trail(unsigned b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 bool is_kana(unsigned b) { return b >= 0xA1 && b <= 0xDF; }
 
 // The terminal form of one two-byte character: its UTF-8 and padding blanks.
@@ -138,7 +137,7 @@ uint16_t look_up_sjis(const unsigned char* utf8, int n) {
                          sizeof sjis);
     if (length == 1 && ((sjis[0] >= 0x20 && sjis[0] < 0x7F) || is_kana(sjis[0])))
         return sjis[0];
-    if (length == 2 && is_sjis_lead(sjis[0]) && is_trail(sjis[1])) return (uint16_t)(sjis[0] << 8 | sjis[1]);
+    if (length == 2 && is_sjis_lead(sjis[0]) && is_sjis_trail(sjis[1])) return (uint16_t)(sjis[0] << 8 | sjis[1]);
     return NO_SJIS;
 }
 
@@ -176,7 +175,7 @@ size_t sjis_to_utf8(SjisStream* s, const unsigned char* in, size_t n, char* out)
     char* o = out;
     size_t i = 0;
     if (s->lead != 0 && n > 0) {
-        if (is_trail(in[0])) {
+        if (is_sjis_trail(in[0])) {
             o = put_pair(o, s->lead, in[0]);
             i = 1;
         } else {
@@ -195,7 +194,7 @@ size_t sjis_to_utf8(SjisStream* s, const unsigned char* in, size_t n, char* out)
         if (is_kana(b)) o = put_kana(o, b);
         else if (!is_sjis_lead(b)) *o++ = PLACEHOLDER;
         else if (i + 1 == n) s->lead = (unsigned char)b;
-        else if (is_trail(in[i + 1])) o = put_pair(o, b, in[++i]);
+        else if (is_sjis_trail(in[i + 1])) o = put_pair(o, b, in[++i]);
         else *o++ = PLACEHOLDER;
         i++;
     }

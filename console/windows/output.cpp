@@ -11,6 +11,7 @@
 // converted from CP932, a two-byte character never split between writes.
 // Anything that is not a console (a file, a pipe) gets the bytes untouched.
 #include "console/console.h"
+#include "console/terminal_encoding.h"
 #include "console/windows/windows_console.h"
 
 namespace {
@@ -31,9 +32,6 @@ Sequence sequence;
 int foreground = 7, background = 0;   // ANSI colour numbers
 bool reverse = false;
 unsigned char waiting_lead = 0;       // a lead byte whose trail is still to come
-
-bool is_lead_byte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
-bool is_trail_byte(unsigned char c) { return c >= 0x40 && c <= 0xFC && c != 0x7F; }
 
 [[noreturn]] void output_gone() { end_as_break(); }
 
@@ -68,7 +66,7 @@ void write_lone_lead() {
 void write_text(const char* bytes, size_t count) {
     wchar_t wide[2048];
     if (waiting_lead != 0 && count > 0) {
-        if (!is_trail_byte(static_cast<unsigned char>(bytes[0]))) {
+        if (!is_sjis_trail(static_cast<unsigned char>(bytes[0]))) {
             write_lone_lead();
         } else {
             char pair[2] = {static_cast<char>(waiting_lead), bytes[0]};
@@ -83,8 +81,8 @@ void write_text(const char* bytes, size_t count) {
         bool lone = false;
         while (part < count && part < 2000 && !lone) {
             auto c = static_cast<unsigned char>(bytes[part]);
-            if (!is_lead_byte(c)) part++;
-            else if (part + 1 < count && is_trail_byte(static_cast<unsigned char>(bytes[part + 1]))) part += 2;
+            if (!is_sjis_lead(c)) part++;
+            else if (part + 1 < count && is_sjis_trail(static_cast<unsigned char>(bytes[part + 1]))) part += 2;
             else lone = true;
         }
         if (part > 0)
@@ -218,7 +216,7 @@ void take_sequence_byte(char c) {
 void interpret(const char* bytes, size_t count) {
     size_t i = 0, start = 0;
     if (waiting_lead != 0 && count > 0 && sequence.stage == 0 &&
-        is_trail_byte(static_cast<unsigned char>(bytes[0])))
+        is_sjis_trail(static_cast<unsigned char>(bytes[0])))
         i = 1;   // completes the character that waits; write_text pairs them
     for (; i < count; i++) {
         auto c = static_cast<unsigned char>(bytes[i]);
@@ -230,7 +228,7 @@ void interpret(const char* bytes, size_t count) {
             if (waiting_lead != 0) write_lone_lead();
             sequence.stage = 1;
             start = i + 1;
-        } else if (is_lead_byte(c) && i + 1 < count && is_trail_byte(static_cast<unsigned char>(bytes[i + 1]))) {
+        } else if (is_sjis_lead(c) && i + 1 < count && is_sjis_trail(static_cast<unsigned char>(bytes[i + 1]))) {
             i++;
         }
     }
