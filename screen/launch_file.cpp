@@ -74,7 +74,7 @@ int write_launch_file(int value) {
     if (slot.flags & SLOT_OPTION) {
         draw_option_prompt(slot.option_prompt);
         int count = 0;
-        while (edit_text(line_buffer, &count) == EDIT_REDRAW) {
+        while (edit_line(line_buffer, &count) == EDIT_REDRAW) {
             // The main screen's dates pass through the line buffer too.
             char typed[LINE_BUFFER_SIZE];
             memcpy(typed, line_buffer, static_cast<size_t>(count));
@@ -119,21 +119,13 @@ void erase_last(char* buffer, int* count) {
 
 }  // namespace
 
-// Reads a line with echo into buffer (LINE_BUFFER_SIZE bytes): 0 at CR or LF,
-// -1 at ESC with buffer holding ESC and NUL. Keys beyond 255 bytes are ignored.
-int edit_line(char* buffer) {
-    int count = 0;
-    int result;
-    while ((result = edit_text(buffer, &count)) == EDIT_REDRAW) {
-    }
-    return result;
-}
-
-// edit_line from the *count bytes already in buffer; EDIT_REDRAW when the
-// terminal was cleared, with the text so far kept for the caller to show.
+// Reads a line with echo into buffer (LINE_BUFFER_SIZE bytes), going on from
+// the *count bytes already there: 0 at CR or LF; -1 at ESC with buffer holding
+// ESC and NUL; EDIT_REDRAW when the terminal was cleared, with the text so far
+// kept for the caller to show. Keys beyond 255 bytes are ignored.
 // A two-byte character goes in whole or not at all; keys that terminals send
 // as sequences do nothing, but Delete erases as DEL does.
-int edit_text(char* buffer, int* count) {
+int edit_line(char* buffer, int* count) {
     bool refused_lead = false;   // its trail byte is refused too
     for (;;) {
         int key = read_key();

@@ -71,6 +71,5 @@ void force_clock_redraw();
 // the terminal was cleared.
 void restore_main_screen();
 int write_launch_file(int value);   // an upper-case key byte or SLEEP_REQUEST
-int edit_line(char* buffer);        // 0 at CR or LF, -1 at ESC
 constexpr int EDIT_REDRAW = 1;
-int edit_text(char* buffer, int* count);   // edit_line from *count bytes; or EDIT_REDRAW
+int edit_line(char* buffer, int* count);   // 0 at CR or LF, -1 at ESC, or EDIT_REDRAW
