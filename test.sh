@@ -1,9 +1,11 @@
 #!/bin/sh
-# Builds ruxmenu and runs every test: once plain, once under AddressSanitizer
-# and UndefinedBehaviorSanitizer (without the tests labelled slow or timing,
-# whose soaks and figures mean nothing under a sanitizer), then a short run of
-# every fuzz target. Warnings are errors. Installs what it needs on a Debian
-# machine.
+# Builds ruxmenu and runs every test: once plain (then again with the clock
+# at dates that have caught faults), once under AddressSanitizer and
+# UndefinedBehaviorSanitizer (without the tests labelled slow, whose inputs
+# at scale take long there), then a short run of every fuzz target. The soaks
+# (label timing) judge the program against the machine's clock, which a busy
+# machine moves: bench/soak runs them and prints their figures. Warnings are
+# errors. Installs what it needs on a Debian machine.
 set -eu
 cd "$(dirname "$0")"
 sh scripts/ensure-packages cmake g++ make libgtest-dev faketime tmux locales
@@ -24,14 +26,25 @@ if [ "${RUXMENU_WINDOWS:-1}" != 0 ]; then
     windows_tree=$PWD/build-windows
 fi
 
+# CTest in a build tree; a failure names the failed tests and what to do.
+run_tests() {
+    tree=$1
+    shift
+    (cd "$tree" && ctest --output-on-failure -j "$jobs" "$@") && return 0
+    sh scripts/report-failures "$tree"
+    return 1
+}
+
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUXMENU_WERROR=ON \
     -DRUXMENU_WINDOWS_BUILD="$windows_tree" >/dev/null
 cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs")
+# The soaks (timing) judge the program by the machine's clock: bench/soak runs them.
+run_tests build -LE timing
+sh scripts/faked-dates build "$jobs"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRUXMENU_SANITIZE=ON -DRUXMENU_WERROR=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
-(cd build-sanitize && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j "$jobs" -LE "slow|timing")
+(export ASAN_OPTIONS=detect_leaks=0; run_tests build-sanitize -LE "slow|timing")
 # Every fuzz target briefly, on its seed corpus: any finding fails the run.
 sh fuzz/run --smoke
 echo "all tests passed"

@@ -42,11 +42,12 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/e2e_screen.h"
 #include "tests/pty_harness.h"
 
 namespace {
 
-constexpr std::string_view SECONDS_SEQ = "\x1b[19;41H";
+const std::string_view SECONDS_SEQ = SECONDS_CELL;
 const std::string TOP_ROW(71, '=');
 
 double now(clockid_t clock) {

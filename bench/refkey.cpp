@@ -4,6 +4,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
+
+#include "screen/screen.h"
+
 int main() {
     termios saved, raw;
     if (tcgetattr(STDIN_FILENO, &saved) != 0) return 1;
@@ -12,8 +16,9 @@ int main() {
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
-    static const char seconds[] = "\x1b[19;41H00";
-    if (write(STDOUT_FILENO, seconds, sizeof seconds - 1) < 0) return 1;
+    char seconds[16];
+    int n = snprintf(seconds, sizeof seconds, "\x1b[%02d;%02dH00", SECONDS_ROW, SECONDS_COLUMN);
+    if (write(STDOUT_FILENO, seconds, static_cast<size_t>(n)) < 0) return 1;
     char key;
     if (read(STDIN_FILENO, &key, 1) != 1) return 1;
     tcsetattr(STDIN_FILENO, TCSADRAIN, &saved);

@@ -24,17 +24,17 @@ struct CalendarWalk : ::testing::Test {
         write_file(dir + "/m.bat", ":1 one\r\n");
         write_file(dir + "/date.dat", ":2026/12/20:今日の予定\r\n*2026/12/28:休み\r\n");
         run = pty_start({PROGRAM, "m.bat"}, faketime_environment("2026-12-20 10:00:00"), dir);
-        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, 10000));
+        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS));
     }
     void TearDown() override {
-        if (run.master >= 0) pty_finish(run, 2000);
+        if (run.master >= 0) pty_finish(run, 2000);   // a test that failed half-way
         remove_tree(dir);
     }
     // Sends a key and waits for the grid header of the date it leads to.
     bool key_shows(const char* key, const std::string& header) {
         size_t mark = run.output.size();
         pty_send(run, key);
-        return pty_wait_for(run, header, 5000, mark);
+        return pty_wait_for(run, header, PTY_PATIENCE_MS, mark);
     }
 };
 
@@ -51,9 +51,9 @@ TEST_F(CalendarWalk, TodayOnTheMainScreenThenEveryMovementKey) {
 
     size_t mark = run.output.size();
     pty_send(run, "*");
-    ASSERT_TRUE(pty_wait_for(run, "Calender system", 5000, mark));
-    ASSERT_TRUE(pty_wait_for(run, CALENDAR_HEADER + "2026-12-20", 5000, mark));
-    EXPECT_TRUE(pty_wait_for(run, LIST_ROW + "*今日の予定", 5000, mark));
+    ASSERT_TRUE(pty_wait_for(run, "Calender system", PTY_PATIENCE_MS, mark));
+    ASSERT_TRUE(pty_wait_for(run, CALENDAR_HEADER + "2026-12-20", PTY_PATIENCE_MS, mark));
+    EXPECT_TRUE(pty_wait_for(run, LIST_ROW + "*今日の予定", PTY_PATIENCE_MS, mark));
 
     struct Step { const char* key; const char* header; };
     const Step walk[] = {
@@ -68,9 +68,9 @@ TEST_F(CalendarWalk, TodayOnTheMainScreenThenEveryMovementKey) {
     EXPECT_TRUE(key_shows("4", LIST_ROW + "  -  -  -  -  -  -  -  -  -  -  -  "));
     // Any other key: the main screen again, its grid back on today.
     EXPECT_TRUE(key_shows("x", TODAY_HEADER + "2026-12-20"));
-    EXPECT_TRUE(pty_wait_for(run, "{20}", 5000));
+    EXPECT_TRUE(pty_wait_for(run, "{20}", PTY_PATIENCE_MS));
     pty_send(run, "1");
-    EXPECT_EQ(pty_finish(run, 5000), 0);
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
     EXPECT_EQ(read_file(dir + "/_T.BAT"), "m.bat 1 \r\n");
 }
 
@@ -84,10 +84,10 @@ TEST(ClockOutOfRange, ShowsTheEpoch) {
     for (std::string& entry : environment)
         if (entry.rfind("FAKETIME=", 0) == 0) entry = "FAKETIME=+70000000000000000";
     PtyRun run = pty_start({PROGRAM, "m.bat"}, environment, dir);
-    EXPECT_TRUE(pty_wait_for(run, SECONDS_CELL + "00", 10000));
+    EXPECT_TRUE(pty_wait_for(run, SECONDS_CELL + "00", PTY_PATIENCE_MS));
     EXPECT_NE(run.output.find(TODAY_HEADER + "1970-01-01"), std::string::npos);
     pty_send(run, "1");
-    EXPECT_EQ(pty_finish(run, 5000), 0);
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
     remove_tree(dir);
 }
 
@@ -106,10 +106,10 @@ struct FixedDate : ::testing::Test {
         dir = make_temporary_directory();
         write_file(dir + "/m.bat", ":1 one\r\n");
         run = pty_start({PROGRAM, "m.bat"}, faketime_environment(at), dir);
-        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, 10000));
+        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS));
     }
     void TearDown() override {
-        if (run.master >= 0) pty_finish(run, 2000);
+        if (run.master >= 0) pty_finish(run, 2000);   // a test that failed half-way
         if (!dir.empty()) remove_tree(dir);
     }
     // Sends a key; true when the grid header of date and then the list's
@@ -117,9 +117,9 @@ struct FixedDate : ::testing::Test {
     bool key_lists(const char* key, const std::string& date, const std::string& first_row) {
         size_t mark = run.output.size();
         pty_send(run, key);
-        if (!pty_wait_for(run, CALENDAR_HEADER + date, 5000, mark)) return false;
+        if (!pty_wait_for(run, CALENDAR_HEADER + date, PTY_PATIENCE_MS, mark)) return false;
         size_t header = run.output.find(CALENDAR_HEADER + date, mark);
-        if (!first_row.empty()) return pty_wait_for(run, FIRST_LISTED + " " + first_row, 5000, header);
+        if (!first_row.empty()) return pty_wait_for(run, FIRST_LISTED + " " + first_row, PTY_PATIENCE_MS, header);
         // Nothing comes after the grid's last cleared cell but the list.
         pty_wait_for(run, FIRST_LISTED, 300, header);
         return run.output.find(FIRST_LISTED, header) == std::string::npos;
@@ -129,10 +129,10 @@ struct FixedDate : ::testing::Test {
         if (from_calendar) {
             size_t mark = run.output.size();
             pty_send(run, "x");
-            ASSERT_TRUE(pty_wait_for(run, move_to(FRAME_LEFT, FRAME_TOP_ROW), 5000, mark));
+            ASSERT_TRUE(pty_wait_for(run, move_to(FRAME_LEFT, FRAME_TOP_ROW), PTY_PATIENCE_MS, mark));
         }
         pty_send(run, "1");
-        EXPECT_EQ(pty_finish(run, 5000), 0);
+        EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
     }
 };
 
@@ -145,7 +145,7 @@ TEST_F(FixedDate, CalendarWalkFromDecember2018ToFebruary2020ShowsEachYearsHolida
     EXPECT_NE(run.output.find(NOTICE), std::string::npos);
     size_t mark = run.output.size();
     pty_send(run, "*");
-    ASSERT_TRUE(pty_wait_for(run, FIRST_LISTED + " 天皇誕生日", 5000, mark));
+    ASSERT_TRUE(pty_wait_for(run, FIRST_LISTED + " 天皇誕生日", PTY_PATIENCE_MS, mark));
 
     struct Step { const char* key; const char* date; const char* listed; };
     const Step walk[] = {
@@ -185,9 +185,9 @@ TEST_F(FixedDate, ChangeOfDayRedrawsTodaysMonthAndNotice) {
     start("2026-12-31 23:59:58");
     EXPECT_NE(run.output.find(TODAY_HEADER + "2026-12-31"), std::string::npos);
     size_t mark = run.output.size();
-    ASSERT_TRUE(pty_wait_for(run, TODAY_HEADER + "2027-01-01", 8000, mark));
-    EXPECT_TRUE(pty_wait_for(run, NOTICE, 2000, mark));
-    EXPECT_TRUE(pty_wait_for(run, HIGHLIGHT + "{壱}", 2000, mark));
+    ASSERT_TRUE(pty_wait_for(run, TODAY_HEADER + "2027-01-01", PTY_PATIENCE_MS, mark));
+    EXPECT_TRUE(pty_wait_for(run, NOTICE, PTY_PATIENCE_MS, mark));
+    EXPECT_TRUE(pty_wait_for(run, HIGHLIGHT + "{壱}", PTY_PATIENCE_MS, mark));
     leave(false);
 }
 
@@ -197,9 +197,8 @@ TEST_F(FixedDate, YearsFarFromTheActWork) {
     EXPECT_NE(run.output.find(TODAY_HEADER + "1970-01-15"), std::string::npos);
     size_t mark = run.output.size();
     pty_send(run, "*");
-    ASSERT_TRUE(pty_wait_for(run, FIRST_LISTED + " 成人の日", 5000, mark));
+    ASSERT_TRUE(pty_wait_for(run, FIRST_LISTED + " 成人の日", PTY_PATIENCE_MS, mark));
     leave();
-    pty_finish(run, 2000);
     remove_tree(dir);
     dir.clear();
 

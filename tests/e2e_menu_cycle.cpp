@@ -35,7 +35,7 @@ struct MenuCycle : TemporaryDirectory {
         std::vector<std::string> arguments = {PROGRAM};
         arguments.insert(arguments.end(), words.begin(), words.end());
         PtyRun run = pty_start(arguments, faketime_environment(clock), dir);
-        EXPECT_TRUE(pty_wait_for(run, SECONDS_CELL, 10000)) << "no main screen";
+        EXPECT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS)) << "no main screen";
         return run;
     }
     std::string launch_file() { return read_file(dir + "/_T.BAT"); }
@@ -50,7 +50,7 @@ bool ends_with(const std::string& text, const std::string& tail) {
 TEST_F(MenuCycle, ChoiceWithoutOptionWritesTheLineAndEndsOnRowTwo) {
     PtyRun run = start();
     pty_send(run, "1");
-    EXPECT_EQ(pty_finish(run, 10000), 0);
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
     EXPECT_EQ(launch_file(), "m.bat 1 \r\n");
     EXPECT_TRUE(ends_with(run.output, move_to(EXIT_COLUMN, EXIT_ROW_NORMAL) + attr_seq(ATTR_NORMAL) + "\r\n"));
     EXPECT_NE(run.output.find(attr_seq(BOX_COLOUR) + move_to(BOX_COLUMN, BOX_TOP_ROW) + std::string(16, '*')), std::string::npos);
@@ -60,10 +60,10 @@ TEST_F(MenuCycle, OptionTextIsEditedAndWrittenAsTyped) {
     PtyRun run = start();
     size_t mark = run.output.size();
     pty_send(run, "2");
-    ASSERT_TRUE(pty_wait_for(run, "Option text: ", 5000, mark));
-    ASSERT_TRUE(pty_wait_for(run, move_to(FIELD_MARK_COLUMN, FIELD_ROW) + "=", 5000, mark));
+    ASSERT_TRUE(pty_wait_for(run, "Option text: ", PTY_PATIENCE_MS, mark));
+    ASSERT_TRUE(pty_wait_for(run, move_to(FIELD_MARK_COLUMN, FIELD_ROW) + "=", PTY_PATIENCE_MS, mark));
     pty_send(run, std::string("ab\x08") + "c\x7f" + "xy\r");
-    EXPECT_EQ(pty_finish(run, 10000), 0);
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
     EXPECT_EQ(launch_file(), "m.bat 2 axy\r\n");
     EXPECT_NE(run.output.find("ab\x08 \x08" "c\x08 \x08xy", mark), std::string::npos);
 }
@@ -73,14 +73,14 @@ TEST_F(MenuCycle, EscapeKeepsTheOldLaunchFileThenAnotherChoiceCounts) {
     PtyRun run = start();
     size_t mark = run.output.size();
     pty_send(run, "2");
-    ASSERT_TRUE(pty_wait_for(run, "Option text: ", 5000, mark));
+    ASSERT_TRUE(pty_wait_for(run, "Option text: ", PTY_PATIENCE_MS, mark));
     mark = run.output.size();
     pty_send(run, "\x1b");
-    ASSERT_TRUE(pty_wait_for(run, std::string(71, '='), 5000, mark));   // redrawn
+    ASSERT_TRUE(pty_wait_for(run, std::string(71, '='), PTY_PATIENCE_MS, mark));   // redrawn
     EXPECT_EQ(launch_file(), "old line\r\n");
-    ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, 5000, mark));
+    ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS, mark));
     pty_send(run, "3");
-    EXPECT_EQ(pty_finish(run, 10000), 0);
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
     EXPECT_EQ(launch_file(), "m.bat 3 \r\n");
     EXPECT_TRUE(ends_with(run.output, move_to(EXIT_COLUMN, EXIT_ROW_LOW) + attr_seq(ATTR_NORMAL) + "\r\n"));
 }
@@ -89,7 +89,7 @@ TEST_F(MenuCycle, OneIdleMinuteLaunchesTheScreenSaver) {
     // Sixty times as fast: the minute passes in about a second.
     std::vector<std::string> environment = faketime_environment("2026-12-20 10:00:30 x60");
     PtyRun run = pty_start({PROGRAM, "m.bat"}, environment, dir);
-    EXPECT_EQ(pty_finish(run, 20000), 0);
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
     EXPECT_EQ(launch_file(), "\r\nm.bat _SLEEP\r\n");
     EXPECT_TRUE(ends_with(run.output, move_to(EXIT_COLUMN, 1) + attr_seq(ATTR_NORMAL) + "\r\n"));
     EXPECT_NE(run.output.find(attr_seq(DEFAULT_FRAME_COLOUR) + move_to(COUNTDOWN_COLUMN, COUNTDOWN_ROW) + "==####="), std::string::npos);   // 60 left
@@ -98,7 +98,7 @@ TEST_F(MenuCycle, OneIdleMinuteLaunchesTheScreenSaver) {
 TEST_F(MenuCycle, BreakKeyEndsWithCodeOneAndGivesTheTerminalBack) {
     PtyRun run = start();
     pty_send(run, "\x03");
-    EXPECT_EQ(pty_finish(run, 5000), 1);
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 1);
     EXPECT_EQ(access((dir + "/_T.BAT").c_str(), F_OK), -1);
 }
 
@@ -124,7 +124,7 @@ TEST_F(MenuCycle, TerminalModeComesBackOnEveryEnding) {
 TEST_F(MenuCycle, LaunchFileThatCannotBeWrittenIsAnErrorNotASuccess) {
     PtyRun run = start({"m.bat", "/G=" + dir + "/no/such/dir/"});
     pty_send(run, "1");
-    EXPECT_EQ(pty_finish(run, 10000), 2);
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 2);
     EXPECT_NE(run.output.find("ruxmenu: cannot write the launch file " + dir +
                               "/no/such/dir/_t.bat: No such file or directory"),
               std::string::npos);

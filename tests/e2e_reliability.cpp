@@ -449,7 +449,7 @@ TEST_F(ReliabSoak, HoursOfTheMainScreenWithRandomKeysAndNoIdleCountdown) {
     pty_send(soak.run, "1");
     while (soak.pump(100)) {
     }
-    EXPECT_EQ(pty_finish(soak.run, 5000), 0);
+    EXPECT_EQ(pty_finish(soak.run, PTY_PATIENCE_MS), 0);
     EXPECT_EQ(read_file(dir + "/_T.BAT"), "m.bat 1 \r\n");
     SoakFigures figures;
     expect_clean(soak, figures, "countdown off");
@@ -490,7 +490,7 @@ TEST_F(ReliabSoak, EveryIdleCountdownLaunchesTheScreenSaverOnceAfterItsTime) {
         while (soak.pump(100)) {
             if (soak.log.now() > idle_from + 60 * sleep_minutes + 30) break;
         }
-        EXPECT_EQ(pty_finish(soak.run, 5000), 0) << name;
+        EXPECT_EQ(pty_finish(soak.run, PTY_PATIENCE_MS), 0) << name;
         bool launched = read_file(dir + "/_T.BAT") == "\r\nm.bat _SLEEP\r\n";
         EXPECT_TRUE(launched) << name << ": no screen-saver line";
         if (launched) ++figures.launches;
@@ -563,7 +563,7 @@ TEST_F(ReliabCrash, KilledAtRandomMomentsAroundTheChoiceTheLaunchFileIsOldOrNewW
     for (int i = 0; i < runs; ++i) {
         write_file(launch_path(), OLD_LINE);
         PtyRun run = pty_start({PROGRAM, "m.bat"}, {"TZ=UTC"}, dir);
-        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, 10000)) << "run " << i << ": no main screen";
+        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS)) << "run " << i << ": no main screen";
         long long delay = random() % 3001;
         long long sent = now_us();
         pty_send(run, "1");
@@ -612,9 +612,9 @@ TEST_F(ReliabCrash, KilledInsideEachStepOfTheWriteTheLaunchFileIsOldOrNewWhole) 
                                     std::string("RUXMENU_KILL_AT=") + step.at,
                                     "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"},
                                    dir);
-            ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, 10000)) << name << ": no main screen";
+            ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS)) << name << ": no main screen";
             pty_send(run, "1");
-            EXPECT_EQ(pty_finish(run, 5000), 128 + SIGKILL) << name << ": the step was not reached";
+            EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 128 + SIGKILL) << name << ": the step was not reached";
             if (step.renamed) {
                 EXPECT_EQ(read_file(launch_path()), NEW_LINE) << name;
             } else if (had_old) {
@@ -654,9 +654,9 @@ struct ReliabFileSystem : ReliabCrash {
     int choose(std::string& errors) {
         std::string command = "exec " + PROGRAM + " m.bat /G=" + small + "/ 2>errors";
         PtyRun run = pty_start({"/bin/sh", "-c", command}, {"TZ=UTC"}, dir);
-        EXPECT_TRUE(pty_wait_for(run, SECONDS_CELL, 10000)) << "no main screen";
+        EXPECT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS)) << "no main screen";
         pty_send(run, "1");
-        int code = pty_finish(run, 10000);
+        int code = pty_finish(run, PTY_PATIENCE_MS);
         errors = read_file(dir + "/errors");
         return code;
     }
@@ -756,7 +756,7 @@ struct ReliabScale : TemporaryDirectory {
         arguments.insert(arguments.end(), words.begin(), words.end());
         long long begun = now_us();
         s.run = pty_start(arguments, environment, dir);
-        EXPECT_TRUE(pty_wait_for(s.run, SECONDS_CELL, 300000)) << "no first frame";
+        EXPECT_TRUE(pty_wait_for(s.run, SECONDS_CELL, PTY_PATIENCE_MS)) << "no first frame";
         s.seconds = static_cast<double>(now_us() - begun) / 1e6;
         s.peak_kib = status_kib(s.run.pid, "VmHWM");
         return s;
@@ -850,7 +850,7 @@ TEST_F(ReliabScale, ScheduleFileOfMillionsOfLinesIsReadInLinearTimeAndBoundedMem
         size_t mark = s.run.output.size();
         long long pressed = now_us();
         pty_send(s.run, "*");
-        EXPECT_TRUE(pty_wait_for(s.run, TODAY_TEXTS[2], 300000, mark));
+        EXPECT_TRUE(pty_wait_for(s.run, TODAY_TEXTS[2], PTY_PATIENCE_MS, mark));
         listings[i] = static_cast<double>(now_us() - pressed) / 1e6;
         size_t first = s.run.output.find(std::string("*") + TODAY_TEXTS[0], mark);
         size_t middle = s.run.output.find(std::string("*") + TODAY_TEXTS[1], mark);
@@ -863,7 +863,7 @@ TEST_F(ReliabScale, ScheduleFileOfMillionsOfLinesIsReadInLinearTimeAndBoundedMem
         }
         mark = s.run.output.size();
         pty_send(s.run, "q");
-        EXPECT_TRUE(pty_wait_for(s.run, FULL_REDRAW, 10000, mark)) << "the calendar did not return";
+        EXPECT_TRUE(pty_wait_for(s.run, FULL_REDRAW, PTY_PATIENCE_MS, mark)) << "the calendar did not return";
         long maxrss = 0;
         EXPECT_EQ(finish(s, maxrss), 1);
         printf("schedule file of %lld lines: first frame after %.3f s (%.0f lines/s; %.3f s without "
@@ -883,20 +883,21 @@ TEST_F(ReliabScale, ScheduleFileRemovedBeforeTheCalendarListsItsDay) {
         const char* name = removed ? "removed" : "kept";
         write_file(dir + "/date.dat", ":2026/12/25:party at home\r\n");
         PtyRun run = pty_start({PROGRAM, "m.bat"}, faketime_environment("2026-12-25 10:00:00"), dir);
-        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, 10000)) << name;
+        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS)) << name;
         if (removed) unlink((dir + "/date.dat").c_str());
         size_t mark = run.output.size();
         pty_send(run, "*");
-        ASSERT_TRUE(pty_wait_for(run, "メリー・クリスマス！", 5000, mark)) << name << ": anniversary row";
-        pty_wait_for(run, "*party at home", 300, mark);
+        ASSERT_TRUE(pty_wait_for(run, "メリー・クリスマス！", PTY_PATIENCE_MS, mark)) << name << ": anniversary row";
+        // A line that must come is waited for; one that must not, only briefly.
+        pty_wait_for(run, "*party at home", removed ? 300 : PTY_PATIENCE_MS, mark);
         EXPECT_EQ(run.output.find("*party at home", mark) != std::string::npos, !removed) << name;
         mark = run.output.size();
         pty_send(run, " ");
-        EXPECT_TRUE(pty_wait_for(run, FULL_REDRAW, 5000, mark))
+        EXPECT_TRUE(pty_wait_for(run, FULL_REDRAW, PTY_PATIENCE_MS, mark))
             << name << ": no return to the main screen";
-        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, 5000, mark)) << name;
+        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS, mark)) << name;
         pty_send(run, "1");
-        EXPECT_EQ(pty_finish(run, 5000), 0) << name;
+        EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0) << name;
         EXPECT_EQ(read_file(dir + "/_T.BAT"), NEW_LINE) << name;
     }
 }

@@ -42,7 +42,7 @@ struct E2E : TemporaryDirectory {
 TEST_F(E2E, VerboseTraceThenTheScreenThenTheExitRow) {
     write_file(dir + "/m.bat", "REM TITLE=Test menu\r\nREM KC=12\r\n:1 one\r\nREM 24\r\necho\r\n");
     PtyRun run = pty_start({PROGRAM, "/V", "m.bat"}, {"TZ=UTC"}, dir);
-    ASSERT_TRUE(pty_wait_for(run, FRAME_TOP, 10000));
+    ASSERT_TRUE(pty_wait_for(run, FRAME_TOP, PTY_PATIENCE_MS));
     std::string want = " menufile = m.bat\r\n menu file  m.bat ";
     want += echo_line("REM TITLE=Test menu", 3) + echo_line("REM KC=12", 3);
     std::string define = echo_line(":1 one", 2);
@@ -52,9 +52,9 @@ TEST_F(E2E, VerboseTraceThenTheScreenThenTheExitRow) {
     want += " _t.bat is  _T.BAT \r\n";
     want += "\r\n DATE file is disappear !\r\n";
     EXPECT_EQ(run.output.substr(0, want.size()), want);
-    ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, 10000));   // the seconds: the loop runs
+    ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS));   // the seconds: the loop runs
     pty_send(run, "1");
-    EXPECT_EQ(pty_finish(run, 10000), 0);
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
     EXPECT_EQ(read_file(dir + "/_T.BAT"), "m.bat 1 \r\n");
     const std::string ending = move_to(EXIT_COLUMN, EXIT_ROW_LOW) + attr_seq(ATTR_NORMAL) + "\r\n";   // REM 24: exit row 24
     ASSERT_GE(run.output.size(), ending.size());

@@ -13,6 +13,7 @@
 
 #include "console/terminal_encoding.h"
 #include "e2e_directory.h"
+#include "e2e_screen.h"
 #include "pty_harness.h"
 
 namespace {
@@ -93,7 +94,7 @@ struct TerminalE2E : TemporaryDirectory {
     }
     PtyRun start(const std::string& locale = "C.UTF-8") {
         PtyRun run = pty_start({PROGRAM, "m.bat"}, environment(locale), dir);
-        EXPECT_TRUE(pty_wait_for(run, "\x1b[19;41H", 10000)) << "no first frame";
+        EXPECT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS)) << "no first frame";
         return run;
     }
     std::string launch_file() { return read_file(dir + "/_T.BAT"); }
@@ -136,11 +137,11 @@ TEST_F(TerminalE2E, ProbeAnswersDecideTheOutputByteForByte) {
     };
     for (const Case& c : cases) {
         PtyRun run = pty_start({PROGRAM, "m.bat"}, environment(c.locale), dir);
-        ASSERT_TRUE(pty_wait_for(run, PROBE, 10000)) << c.what;
+        ASSERT_TRUE(pty_wait_for(run, PROBE, PTY_PATIENCE_MS)) << c.what;
         answer(run, c.kind);
         settle(run);
         kill(run.pid, SIGTERM);
-        EXPECT_EQ(pty_finish(run, 5000), 128 + SIGTERM) << c.what;
+        EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 128 + SIGTERM) << c.what;
         std::string first = PROBE + in(c.guess, screen);
         std::string end = EXIT_BELOW_FRAME;
         if (c.guess == c.measured) {
@@ -171,36 +172,36 @@ TEST_F(TerminalE2E, ResizeAtEachScreenRedrawsItAndTooSmallShowsANotice) {
         settle(run, 200);
         size_t mark = run.output.size();
         resize(run, 60, 20);
-        ASSERT_TRUE(pty_wait_for(run, "the terminal is 60x20, the menu needs 71x20", 5000, mark))
+        ASSERT_TRUE(pty_wait_for(run, "the terminal is 60x20, the menu needs 71x20", PTY_PATIENCE_MS, mark))
             << s.screen;
         mark = run.output.size();
         resize(run, 80, 25);
-        ASSERT_TRUE(pty_wait_for(run, CLEAR, 5000, mark)) << s.screen;
-        ASSERT_TRUE(pty_wait_for(run, s.shown, 5000, mark)) << s.screen;
+        ASSERT_TRUE(pty_wait_for(run, CLEAR, PTY_PATIENCE_MS, mark)) << s.screen;
+        ASSERT_TRUE(pty_wait_for(run, s.shown, PTY_PATIENCE_MS, mark)) << s.screen;
         EXPECT_NE(run.output.find(FRAME_TOP, mark), std::string::npos) << s.screen;
     }
     // Typed while the notice showed: keys go on working.
     resize(run, 60, 20);
     settle(run, 200);
     pty_send(run, "c\r");
-    EXPECT_EQ(pty_finish(run, 5000), 0);
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
     EXPECT_EQ(launch_file(), "m.bat 2 abc\r\n");
 }
 
 TEST_F(TerminalE2E, ListingRedrawnAfterAResize) {
     PtyRun run = start();
     pty_send(run, "?");
-    ASSERT_TRUE(pty_wait_for(run, " GO is ", 5000));
+    ASSERT_TRUE(pty_wait_for(run, " GO is ", PTY_PATIENCE_MS));
     size_t mark = run.output.size();
     resize(run, 100, 30);
-    ASSERT_TRUE(pty_wait_for(run, " GO is ", 5000, mark));
+    ASSERT_TRUE(pty_wait_for(run, " GO is ", PTY_PATIENCE_MS, mark));
     EXPECT_NE(run.output.find(CLEAR, mark), std::string::npos);
     pty_send(run, "x");
-    ASSERT_TRUE(pty_wait_for(run, "Raduze", 5000, mark));
+    ASSERT_TRUE(pty_wait_for(run, "Raduze", PTY_PATIENCE_MS, mark));
     pty_send(run, "x");
-    ASSERT_TRUE(pty_wait_for(run, FRAME_TOP, 5000, run.output.size()));
+    ASSERT_TRUE(pty_wait_for(run, FRAME_TOP, PTY_PATIENCE_MS, run.output.size()));
     kill(run.pid, SIGTERM);
-    pty_finish(run, 5000);
+    pty_finish(run, PTY_PATIENCE_MS);
 }
 
 TEST_F(TerminalE2E, ArrowAndFunctionKeysOfEachDialect) {
@@ -217,22 +218,22 @@ TEST_F(TerminalE2E, ArrowAndFunctionKeysOfEachDialect) {
     for (const Case& c : cases) {
         PtyRun run = start();
         pty_send(run, "*");
-        ASSERT_TRUE(pty_wait_for(run, "Calender system", 5000)) << c.dialect;
+        ASSERT_TRUE(pty_wait_for(run, "Calender system", PTY_PATIENCE_MS)) << c.dialect;
         size_t mark = run.output.size();
         pty_send(run, c.right + c.down);   // 20 December, a day on, a week on
-        ASSERT_TRUE(pty_wait_for(run, "{28}", 5000, mark)) << c.dialect;
+        ASSERT_TRUE(pty_wait_for(run, "{28}", PTY_PATIENCE_MS, mark)) << c.dialect;
         mark = run.output.size();
         pty_send(run, c.page_up);
-        ASSERT_TRUE(pty_wait_for(run, "2026-11-28", 5000, mark)) << c.dialect;
+        ASSERT_TRUE(pty_wait_for(run, "2026-11-28", PTY_PATIENCE_MS, mark)) << c.dialect;
         pty_send(run, "q");   // any other key leaves
-        ASSERT_TRUE(pty_wait_for(run, "{20}", 5000, mark)) << c.dialect;
+        ASSERT_TRUE(pty_wait_for(run, "{20}", PTY_PATIENCE_MS, mark)) << c.dialect;
         mark = run.output.size();
         pty_send(run, "2");
-        ASSERT_TRUE(pty_wait_for(run, "Words", 5000, mark)) << c.dialect;
+        ASSERT_TRUE(pty_wait_for(run, "Words", PTY_PATIENCE_MS, mark)) << c.dialect;
         // Arrows, Home, End, Insert, F-keys: ignored; Delete erases like DEL.
         pty_send(run, "ab" + c.right + "\x1b[D\x1b[H\x1b[4~\x1b[2~\x1bOP\x1b[[A\x1b[24~" + "c" +
                           "\x1b[3~" + "d\r");
-        EXPECT_EQ(pty_finish(run, 5000), 0) << c.dialect;
+        EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0) << c.dialect;
         EXPECT_EQ(launch_file(), "m.bat 2 abd\r\n") << c.dialect;
     }
 }
@@ -241,7 +242,7 @@ TEST_F(TerminalE2E, LoneEscapeAndSplitSequences) {
     {   // ESC [ and A 50 ms later: one key, Up, ignored by the option input
         PtyRun run = start();
         pty_send(run, "2ab");
-        ASSERT_TRUE(pty_wait_for(run, "=ab", 5000));
+        ASSERT_TRUE(pty_wait_for(run, "=ab", PTY_PATIENCE_MS));
         pty_send(run, "\x1b[");
         usleep(50000);
         pty_send(run, "A");
@@ -249,21 +250,21 @@ TEST_F(TerminalE2E, LoneEscapeAndSplitSequences) {
         pty_send(run, "\x1b[1");
         usleep(50000);
         pty_send(run, "5~c\r");
-        EXPECT_EQ(pty_finish(run, 5000), 0);
+        EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
         EXPECT_EQ(launch_file(), "m.bat 2 abc\r\n");
     }
     {   // ESC, then '[' 200 ms later: two keys; the ESC cancels, 'A' chooses A
         PtyRun run = start();
         pty_send(run, "2ab");
-        ASSERT_TRUE(pty_wait_for(run, "=ab", 5000));
+        ASSERT_TRUE(pty_wait_for(run, "=ab", PTY_PATIENCE_MS));
         size_t mark = run.output.size();
         pty_send(run, "\x1b");
         usleep(200000);
         pty_send(run, "[");
-        ASSERT_TRUE(pty_wait_for(run, FRAME_TOP, 5000, mark)) << "the lone ESC cancelled";
+        ASSERT_TRUE(pty_wait_for(run, FRAME_TOP, PTY_PATIENCE_MS, mark)) << "the lone ESC cancelled";
         settle(run, 200);
         pty_send(run, "A");
-        EXPECT_EQ(pty_finish(run, 5000), 0);
+        EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
         EXPECT_EQ(launch_file(), "m.bat A \r\n");
     }
 }
@@ -303,7 +304,7 @@ TEST_F(TerminalE2E, EveryWayOutLeavesTheCursorBelowAndTheModeAsItWas) {
     for (const char* key : {"0", "1"}) {
         PtyRun run = start();
         pty_send(run, key);
-        EXPECT_EQ(pty_finish(run, 5000), 0) << key;
+        EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0) << key;
         EXPECT_TRUE(ends_with(run.output, key[0] == '1' ? "\x1b[24;01H\x1b[00m\r\n"
                                                         : "\x1b[02;01H\x1b[00m\r\n"))
             << key;
@@ -313,13 +314,16 @@ TEST_F(TerminalE2E, EveryWayOutLeavesTheCursorBelowAndTheModeAsItWas) {
 TEST_F(TerminalE2E, FgRedrawsTheScreenWithoutAKey) {
     const std::string fresh = fresh_terminal_mode();
     PtyRun shell = pty_start({"/bin/sh", "-i"}, {"TZ=UTC", "PS1=$ ", "ENV=", "LC_ALL=C.UTF-8"}, dir);
-    ASSERT_TRUE(pty_wait_for(shell, "$ ", 5000));
+    ASSERT_TRUE(pty_wait_for(shell, "$ ", PTY_PATIENCE_MS));
     pty_send(shell, PROGRAM + " m.bat\r");
-    ASSERT_TRUE(pty_wait_for(shell, "\x1b[19;41H", 10000));
+    ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, PTY_PATIENCE_MS));
+    // The shell hands the program the harness's fixed clock: Sunday 20 December 2026.
     pty_send(shell, "*");
-    ASSERT_TRUE(pty_wait_for(shell, "Calender system", 5000));
+    ASSERT_TRUE(pty_wait_for(shell, "Calender system", PTY_PATIENCE_MS));
+    ASSERT_TRUE(pty_wait_for(shell, "{20}", PTY_PATIENCE_MS)) << "the calendar opens on today";
+    size_t before_move = shell.output.size();
     pty_send(shell, "6");
-    ASSERT_TRUE(pty_wait_for(shell, "{21}", 5000));
+    ASSERT_TRUE(pty_wait_for(shell, "{21}", PTY_PATIENCE_MS, before_move)) << "the cursor moved a day on";
     size_t mark = shell.output.size();
     ASSERT_TRUE(pty_suspend(shell, 5000));
     EXPECT_EQ(terminal_mode(shell.master), fresh);
@@ -328,14 +332,14 @@ TEST_F(TerminalE2E, FgRedrawsTheScreenWithoutAKey) {
     EXPECT_NE(shell.output.find(EXIT_BELOW_FRAME, mark), std::string::npos);
     mark = shell.output.size();
     pty_send(shell, "fg\r");
-    ASSERT_TRUE(pty_wait_for(shell, CLEAR, 5000, mark)) << "cleared after fg";
-    ASSERT_TRUE(pty_wait_for(shell, "{21}", 5000, mark)) << "the calendar at its cursor";
+    ASSERT_TRUE(pty_wait_for(shell, CLEAR, PTY_PATIENCE_MS, mark)) << "cleared after fg";
+    ASSERT_TRUE(pty_wait_for(shell, "{21}", PTY_PATIENCE_MS, mark)) << "the calendar at its cursor";
     EXPECT_NE(shell.output.find(FRAME_TOP, mark), std::string::npos);
     pty_send(shell, "q");
     settle(shell, 200);
     pty_send(shell, "0");
-    ASSERT_TRUE(pty_wait_for(shell, "$ ", 5000, shell.output.size()));
+    ASSERT_TRUE(pty_wait_for(shell, "$ ", PTY_PATIENCE_MS, shell.output.size()));
     EXPECT_EQ(launch_file(), "m.bat 0 \r\n");
     pty_send(shell, "exit\r");
-    EXPECT_EQ(pty_finish(shell, 5000), 0);
+    EXPECT_EQ(pty_finish(shell, PTY_PATIENCE_MS), 0);
 }

@@ -71,6 +71,36 @@ bool read_some(PtyRun& run, int timeout_ms) {
     return true;
 }
 
+std::string* entry_named(std::vector<std::string>& environment, const std::string& prefix) {
+    for (std::string& entry : environment)
+        if (entry.rfind(prefix, 0) == 0) return &entry;
+    return nullptr;
+}
+
+// The program shows the date and the time: a test means the same on any day
+// only if every process it starts runs on a clock it chose. Where the test
+// named none (FAKETIME, or the Windows test program's RUXMENU_FIXED_CLOCK),
+// the clock starts at a fixed moment and runs at the machine's pace.
+std::vector<std::string> with_fixed_clock(std::vector<std::string> environment) {
+    std::string library = faketime_library();
+    if (library.empty() || entry_named(environment, "FAKETIME=") != nullptr ||
+        entry_named(environment, "RUXMENU_FIXED_CLOCK=") != nullptr)
+        return environment;
+    environment.push_back("FAKETIME=@" + std::string(PTY_DEFAULT_CLOCK));
+    environment.push_back("FAKETIME_NO_CACHE=1");
+    if (std::string* preload = entry_named(environment, "LD_PRELOAD="))
+        *preload = "LD_PRELOAD=" + library + ":" + preload->substr(11);
+    else
+        environment.push_back("LD_PRELOAD=" + library);
+    // A sanitizer build would refuse a preload ahead of its own runtime.
+    if (std::string* asan = entry_named(environment, "ASAN_OPTIONS="))
+        *asan += ":verify_asan_link_order=0";
+    else
+        environment.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0");
+    if (entry_named(environment, "TZ=") == nullptr) environment.push_back("TZ=UTC");
+    return environment;
+}
+
 // In the child: the program in dir, with only the given environment and PATH.
 [[noreturn]] void exec_in(const std::vector<std::string>& arguments,
                           const std::vector<std::string>& environment, const std::string& dir) {
@@ -78,7 +108,7 @@ bool read_some(PtyRun& run, int timeout_ms) {
     std::vector<char*> argv;
     for (auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> env = environment;
+    std::vector<std::string> env = with_fixed_clock(environment);
     env.push_back("PATH=/usr/bin:/bin");
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
@@ -154,7 +184,12 @@ int pty_finish(PtyRun& run, int timeout_ms) {
     int status = -1;
     while (run.pid > 0) {
         bool open = run.master >= 0 && read_some(run, 20);
-        if (waitpid(run.pid, &status, WNOHANG) == run.pid) break;
+        pid_t reaped = waitpid(run.pid, &status, WNOHANG);
+        if (reaped == run.pid) break;
+        if (reaped < 0) {   // finished before: nothing left to wait for
+            status = -1;
+            break;
+        }
         if (!open && run.master >= 0) usleep(5000);
         if (now_ms() > deadline) {
             pty_kill(run.pid, SIGKILL);
@@ -178,6 +213,31 @@ bool pty_suspend(PtyRun& shell, int timeout_ms) {
     size_t mark = shell.output.size();
     pty_send(shell, "\x1a");
     return pty_wait_for(shell, "$ ", timeout_ms, mark);
+}
+
+namespace {
+
+std::string escaped_window(const std::string& bytes, size_t from, size_t count) {
+    std::string text;
+    for (size_t i = from; i < bytes.size() && i < from + count; i++) {
+        auto c = static_cast<unsigned char>(bytes[i]);
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\x%02X", c);
+        text += c >= 0x20 && c < 0x7F && c != '\\' ? std::string(1, static_cast<char>(c)) : std::string(hex);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string first_difference(const std::string& got, const std::string& want) {
+    if (got == want) return "";
+    size_t at = 0;
+    while (at < got.size() && at < want.size() && got[at] == want[at]) at++;
+    size_t from = at > 24 ? at - 24 : 0;
+    return "the bytes differ at offset " + std::to_string(at) + " (" + std::to_string(got.size()) +
+           " bytes, " + std::to_string(want.size()) + " expected); from offset " + std::to_string(from) +
+           ":\n  got:      " + escaped_window(got, from, 80) + "\n  expected: " + escaped_window(want, from, 80);
 }
 
 std::string read_file(const std::string& path) {
@@ -221,28 +281,33 @@ PipedRun run_piped(const std::vector<std::string>& arguments,
     PipedRun result;
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
+    // No input: the pipe is at its end before the program starts. Closed
+    // after the fork instead, a program that polls first would sometimes
+    // find it still open and draw more before it saw the end.
+    if (input.empty()) {
+        close(in[1]);
+        in[1] = -1;
+    }
     pid_t pid = fork();
     if (pid < 0) {
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            if (fd >= 0) close(fd);
         return result;
     }
     if (pid == 0) {
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
+            if (fd >= 0) close(fd);
         exec_in(arguments, environment, dir);
     }
     close(in[0]);
     close(out[1]);
     close(err[1]);
     signal(SIGPIPE, SIG_IGN);
-    fcntl(in[1], F_SETFL, O_NONBLOCK);
+    if (in[1] >= 0) fcntl(in[1], F_SETFL, O_NONBLOCK);
     size_t sent = 0;
-    if (input.empty()) {
-        close(in[1]);
-        in[1] = -1;
-    }
     long long deadline = now_ms() + timeout_ms;
     bool out_open = true, err_open = true;
     while (out_open || err_open || in[1] >= 0) {

@@ -14,6 +14,15 @@ struct PtyRun {
     std::string output;   // every byte the program wrote so far
 };
 
+// Where the clock of a started program begins when the test names none: a
+// Sunday, so the calendar, the holidays and the schedule notice are the same
+// on every run.
+#define PTY_DEFAULT_CLOCK "2026-12-20 10:00:00"
+
+// How long a test waits for what must happen: a wait ends as soon as it
+// happens, and a busy machine may hold any process up for seconds.
+constexpr int PTY_PATIENCE_MS = 60000;
+
 // The libfaketime preload library, or "" when it is not installed.
 std::string faketime_library();
 // Environment entries that start the clock at the given local time ("2026-12-20 10:00:00").
@@ -36,7 +45,8 @@ int pty_wait_exit(pid_t pid, int timeout_ms);
 pid_t pty_spawn(char** argv, int* master);
 
 // Starts arguments[0] with the rest as arguments in a new 80x25 terminal,
-// working directory dir, the environment cleared down to environment + PATH.
+// working directory dir, the environment cleared down to environment + PATH
+// (+ the fixed clock of PTY_DEFAULT_CLOCK, unless environment names a clock).
 // A failed start gives pid -1 and master -1, which every call below accepts.
 PtyRun pty_start(const std::vector<std::string>& arguments,
                  const std::vector<std::string>& environment, const std::string& dir);
@@ -66,6 +76,10 @@ struct PipedRun {
 PipedRun run_piped(const std::vector<std::string>& arguments,
                    const std::vector<std::string>& environment, const std::string& dir,
                    const std::string& input, int timeout_ms = 20000);
+
+// Where two byte strings first differ and a short window of each around it,
+// escaped for a test's message ("" when they are equal).
+std::string first_difference(const std::string& got, const std::string& want);
 
 // The terminal's mode as text, comparable the way `stty -g` output is.
 std::string terminal_mode(int master);

@@ -270,7 +270,7 @@ TEST_F(Terminal, ResizeRedrawsEachScreenAsItStood) {
         std::string keys;
         std::vector<std::string> after_clear;   // in this order after the last clear
     } cases[] = {
-        {"main screen, second page", "\t", {FRAME_TOP, "[A]:Alpha", "\x1b[19;41H"}},
+        {"main screen, second page", "\t", {FRAME_TOP, "[A]:Alpha", move_to(SECONDS_COLUMN, SECONDS_ROW)}},
         {"calendar at its cursor", "*66", {FRAME_TOP, "Calender system", "{22}"}},
         {"option input with the text so far", "Bxy",
          {FRAME_TOP, "Bravo", "Words please", "\x1b[06;06H=xy"}},

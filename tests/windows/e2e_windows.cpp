@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e_directory.h"
+#include "e2e_screen.h"
 #include "pty_harness.h"
 
 namespace {
@@ -24,7 +25,6 @@ const std::string POSIX_PROGRAM = RUXMENU_BINARY;
 const std::string WINDOWS_BUILD = RUXMENU_WINDOWS_BUILD;
 const std::string SOURCE = RUXMENU_SOURCE_DIR;
 const std::string CLOCK = "2026-12-20 10:00:00";
-const std::string SECONDS_CELL = "\x1b[19;41H";   // the main loop draws the seconds here
 
 const std::string MENU =
     "@ECHO OFF\r\n"
@@ -145,7 +145,7 @@ protected:
             marks->push_back(settled_file(run, path).size());
         }
         Outcome outcome;
-        outcome.code = pty_finish(run, 10000);
+        outcome.code = pty_finish(run, PTY_PATIENCE_MS);
         outcome.screen = read_file(path);
         outcome.launch_file = read_file(posix_dir + "/_T.BAT");
         return outcome;
@@ -166,7 +166,7 @@ protected:
             if (i < steps.size()) pty_send(run, utf8_from_cp932(steps[i]));
         }
         Outcome outcome;
-        outcome.code = pty_finish(run, 30000);
+        outcome.code = pty_finish(run, PTY_PATIENCE_MS);
         outcome.screen = read_file(path);
         outcome.launch_file = read_file(windows_dir + "/_T.BAT");
         return outcome;
@@ -189,17 +189,6 @@ std::string without_addresses(std::string bytes) {
 }
 
 // Bytes from position on, with control and high bytes in hexadecimal.
-std::string shown(const std::string& bytes, size_t position) {
-    std::string text;
-    for (size_t i = position; i < bytes.size() && i < position + 80; i++) {
-        auto c = static_cast<unsigned char>(bytes[i]);
-        char hex[8];
-        snprintf(hex, sizeof hex, "\\x%02X", c);
-        text += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : std::string(hex);
-    }
-    return text;
-}
-
 TEST_P(ByteComparison, WindowsWritesThePosixBytes) {
     std::vector<size_t> marks;
     Outcome posix = run_posix(&marks);
@@ -209,12 +198,7 @@ TEST_P(ByteComparison, WindowsWritesThePosixBytes) {
     EXPECT_EQ(windows.launch_file, posix.launch_file);
     posix.screen = without_addresses(posix.screen);
     windows.screen = without_addresses(windows.screen);
-    size_t common = std::min(posix.screen.size(), windows.screen.size());
-    size_t first = std::mismatch(posix.screen.begin(), posix.screen.begin() + common, windows.screen.begin()).first -
-                   posix.screen.begin();
-    EXPECT_TRUE(windows.screen == posix.screen)
-        << "the screens differ from byte " << first << "\nPOSIX:   " << shown(posix.screen, first)
-        << "\nWindows: " << shown(windows.screen, first);
+    EXPECT_TRUE(windows.screen == posix.screen) << first_difference(windows.screen, posix.screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -241,7 +225,7 @@ protected:
     PtyRun start(const std::vector<std::string>& command, bool screen_in_file = false) {
         PtyRun run = pty_start(command, wine_environment(), dir);
         if (screen_in_file) EXPECT_TRUE(file_holds(run, dir + "/screen.bin", SECONDS_CELL)) << "no main screen";
-        else EXPECT_TRUE(pty_wait_for(run, utf8_from_cp932("ウィンドウズ"), 30000)) << "no main screen";
+        else EXPECT_TRUE(pty_wait_for(run, utf8_from_cp932("ウィンドウズ"), PTY_PATIENCE_MS)) << "no main screen";
         pause_reading(run, 500);
         return run;
     }
@@ -274,7 +258,7 @@ TEST_F(WindowsProgram, EndedInputGivesThePosixBytes) {
     EXPECT_EQ(posix.code, 1);
     EXPECT_EQ(windows.code, 1);
     EXPECT_NE(posix.output.find("ウィンドウズ"), std::string::npos);
-    EXPECT_TRUE(windows.output == posix.output) << shown(windows.output, 0);
+    EXPECT_TRUE(windows.output == posix.output) << first_difference(windows.output, posix.output);
 }
 
 TEST_F(WindowsProgram, LaunchFileThatCannotBeWrittenIsReportedWithCodeTwo) {
@@ -282,7 +266,7 @@ TEST_F(WindowsProgram, LaunchFileThatCannotBeWrittenIsReportedWithCodeTwo) {
     PtyRun run = start({"/bin/sh", "-c", "exec sh \"$0\" \"$@\" 2> errors.txt", SOURCE + "/scripts/wine-run",
                         WINDOWS_BUILD + "/wine-prefix", program(), "g.bat"});
     pty_send(run, "1");
-    EXPECT_EQ(pty_finish(run, 30000), 2);
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 2);
     EXPECT_NE(read_file(dir + "/errors.txt").find("no-such-directory/_t.bat: No such file or directory"),
               std::string::npos)
         << read_file(dir + "/errors.txt");
@@ -295,7 +279,7 @@ TEST_F(WindowsProgram, BreakKeyEndsWithCodeOneAndTheConsoleComesBack) {
                         "trap true INT; stty -g > before.txt; sh \"$0\" \"$@\"; echo $? > code.txt; stty -g > after.txt",
                         SOURCE + "/scripts/wine-run", WINDOWS_BUILD + "/wine-prefix", program(), "m.bat"});
     pty_send(run, "\x03");
-    EXPECT_EQ(pty_finish(run, 30000), 0);
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
     EXPECT_EQ(read_file(dir + "/code.txt"), "1\n");
     EXPECT_EQ(read_file(dir + "/after.txt"), read_file(dir + "/before.txt"));
     EXPECT_EQ(read_file(dir + "/_T.BAT"), "");
@@ -310,7 +294,7 @@ TEST_F(WindowsProgram, CommandLineInJapaneseVerboseTailAndStartDirectory) {
     write_file(dir + "/" + utf8_from_cp932(name), MENU);
     PtyRun run = start(wine_command(program(), {"/V", utf8_from_cp932(name)}, true), true);
     pty_send(run, "1");
-    EXPECT_EQ(pty_finish(run, 30000), 0);
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
     EXPECT_EQ(read_file(dir + "/_T.BAT"), name + " 1 \r\n");
     std::string screen = read_file(dir + "/screen.bin");
     EXPECT_NE(screen.find(" menufile = " + name + "\r\n"), std::string::npos);
@@ -326,7 +310,7 @@ TEST_F(WindowsProgram, MenuFileInUtf8ShowsItsShiftJisText) {
     write_file(dir + "/u.bat", utf8_from_cp932(MENU));
     PtyRun run = start(wine_command(program(), {"u.bat"}, true), true);
     pty_send(run, "1");
-    EXPECT_EQ(pty_finish(run, 30000), 0);
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
     EXPECT_NE(read_file(dir + "/screen.bin").find("ウィンドウズ"), std::string::npos);
     EXPECT_EQ(read_file(dir + "/_T.BAT"), "u.bat 1 \r\n");
 }
@@ -345,22 +329,22 @@ TEST_F(WindowsProgram, BatchCycleRunsTheChosenBlockAndComesBackUntilQuit) {
     write_file(dir + "/ruxmenu.exe", read_file(program()));
     PtyRun run = pty_start(wine_command("cmd", {"/c", "RUXMENU-RUN.BAT"}, false), wine_environment(), dir);
     const std::string entry = utf8_from_cp932("[3]:言葉を表示する");
-    ASSERT_TRUE(pty_wait_for(run, entry, 30000)) << "no menu";
+    ASSERT_TRUE(pty_wait_for(run, entry, PTY_PATIENCE_MS)) << "no menu";
     pause_reading(run, 500);
     pty_send(run, "3");
-    ASSERT_TRUE(pty_wait_for(run, utf8_from_cp932("表示する言葉："), 10000));
+    ASSERT_TRUE(pty_wait_for(run, utf8_from_cp932("表示する言葉："), PTY_PATIENCE_MS));
     pause_reading(run, 300);
     pty_send(run, utf8_from_cp932("ことば") + "\r");
     size_t mark = run.output.size();
-    ASSERT_TRUE(pty_wait_for(run, utf8_from_cp932("選ばれた言葉は「ことば」です。"), 20000, mark))
+    ASSERT_TRUE(pty_wait_for(run, utf8_from_cp932("選ばれた言葉は「ことば」です。"), PTY_PATIENCE_MS, mark))
         << "the entry's block did not run with the option word";
     mark = run.output.size();
     pause_reading(run, 500);
     pty_send(run, "\r");   // PAUSE
-    ASSERT_TRUE(pty_wait_for(run, entry, 30000, mark)) << "the menu did not come back";
+    ASSERT_TRUE(pty_wait_for(run, entry, PTY_PATIENCE_MS, mark)) << "the menu did not come back";
     pause_reading(run, 500);
     pty_send(run, "q");
-    EXPECT_EQ(pty_finish(run, 30000), 0);
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
     EXPECT_EQ(read_file(dir + "/_T.BAT"), "") << "the loop leaves no launch file behind";
 }
 
