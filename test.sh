@@ -11,7 +11,8 @@ cd "$(dirname "$0")"
 sh scripts/ensure-packages cmake g++ make libgtest-dev faketime tmux locales
 # node and npm install the independent holiday list the holiday test compares with.
 command -v npm >/dev/null 2>&1 || sh scripts/ensure-packages nodejs npm
-jobs=$(nproc 2>/dev/null || echo 2)
+# RUXMENU_TEST_JOBS: how many tests and compilers run at once (default: the cores).
+jobs=${RUXMENU_TEST_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # The Windows build under wine, on unless RUXMENU_WINDOWS=0 (for a machine
 # without MinGW and wine). The wine server is ended however the run ends.

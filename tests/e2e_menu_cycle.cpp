@@ -108,14 +108,8 @@ TEST_F(MenuCycle, TerminalModeComesBackOnEveryEnding) {
         PtyRun run = start();
         pty_send(run, key);
         // Read the mode while the terminal still exists, after the end.
-        for (int i = 0; i < 200 && pty_kill(run.pid, 0); i++) {
-            int status;
-            if (waitpid(run.pid, &status, WNOHANG) == run.pid) {
-                run.pid = -1;
-                break;
-            }
-            usleep(10000);
-        }
+        EXPECT_GE(pty_wait_exit(run.pid, PTY_PATIENCE_MS), 0) << "after key " << int(key[0]);
+        run.pid = -1;
         EXPECT_EQ(terminal_mode(run.master), fresh) << "after key " << int(key[0]);
         close(run.master);
     }

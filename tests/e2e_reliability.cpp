@@ -570,7 +570,7 @@ TEST_F(ReliabCrash, KilledAtRandomMomentsAroundTheChoiceTheLaunchFileIsOldOrNewW
         while (now_us() - sent < delay) {
         }
         pty_kill(run.pid, SIGKILL);
-        int code = wait_exit(run.pid, 5000);
+        int code = wait_exit(run.pid, PTY_PATIENCE_MS);
         close(run.master);
         std::string content = read_file(launch_path());
         if (content == OLD_LINE) ++old_whole;

@@ -290,11 +290,7 @@ TEST_F(TerminalE2E, EveryWayOutLeavesTheCursorBelowAndTheModeAsItWas) {
         if (c.key != nullptr) pty_send(run, c.key);
         else kill(run.pid, c.signal);
         // The mode is read before the output is drained: the pty stays open.
-        int status = 0;
-        for (int i = 0; i < 500 && waitpid(run.pid, &status, WNOHANG) != run.pid; i++)
-            usleep(2000);
-        int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        EXPECT_EQ(code, c.code) << c.name;
+        EXPECT_EQ(pty_wait_exit(run.pid, PTY_PATIENCE_MS), c.code) << c.name;
         EXPECT_EQ(terminal_mode(run.master), fresh) << c.name;
         settle(run, 100);
         EXPECT_TRUE(ends_with(run.output, EXIT_BELOW_FRAME)) << c.name;

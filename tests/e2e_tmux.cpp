@@ -99,7 +99,7 @@ struct Tmux : ::testing::Test {
     }
     std::string screen() { return tmux("capture-pane -p"); }
     bool wait_for(const std::string& text) {
-        for (int i = 0; i < 200; i++) {
+        for (long long deadline = pty_now_ms() + PTY_PATIENCE_MS; pty_now_ms() < deadline;) {
             if (screen().find(text) != std::string::npos) return true;
             usleep(20000);
         }
@@ -115,18 +115,29 @@ struct Tmux : ::testing::Test {
         EXPECT_TRUE(wait_for(shown)) << golden;
         expect_golden(golden, masked);
     }
-    // Waits until the screen stops changing, then compares it with its golden.
+    // Waits until the screen stops changing, then compares it with its
+    // golden; a screen that differs is looked at again until the patience is
+    // used up, as one that stood still for a moment may be one the program
+    // was held up in the middle of drawing.
     void expect_golden(const std::string& name, const std::string& masked = "") {
-        std::string now = screen(), before;
+        auto shown = [&] {
+            std::string now = screen();
+            return masked.empty() ? now : std::regex_replace(now, std::regex(masked), "=####");
+        };
+        std::string now = shown(), before;
         for (int i = 0; i < 50 && now != before; i++) {
             usleep(40000);
             before = now;
-            now = screen();
+            now = shown();
         }
-        if (!masked.empty()) now = std::regex_replace(now, std::regex(masked), "=####");
         std::string path = GOLDEN + name + ".txt";
         if (getenv("GENERATE") != nullptr) write_file(path, now);
-        EXPECT_EQ(now, read_file(path)) << "screen " << name << " differs from " << path;
+        const std::string golden = read_file(path);
+        for (long long deadline = pty_now_ms() + PTY_PATIENCE_MS; now != golden && pty_now_ms() < deadline;) {
+            usleep(40000);
+            now = shown();
+        }
+        EXPECT_EQ(now, golden) << "screen " << name << " differs from " << path;
     }
 };
 
@@ -202,7 +213,9 @@ TEST_F(Tmux, OptionInputWithJapaneseTypedAndErased) {
     keys("Left Right Home End");   // ignored, never a cancel
     expect_golden("option_input_redrawn");
     keys("Enter");
-    for (int i = 0; i < 100 && access((dir + "/_T.BAT").c_str(), F_OK) != 0; i++) usleep(20000);
+    for (long long deadline = pty_now_ms() + PTY_PATIENCE_MS;
+         access((dir + "/_T.BAT").c_str(), F_OK) != 0 && pty_now_ms() < deadline;)
+        usleep(20000);
     EXPECT_EQ(read_file(dir + "/_T.BAT"), "menu.bat 2 日本語の\r\n");
 }
 

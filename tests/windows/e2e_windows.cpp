@@ -417,8 +417,23 @@ struct ConsoleScreen : ::testing::Test {
         }
         return now;
     }
-    void expect_golden_rows(const std::string& screen, const std::string& name, size_t minimum) {
+    // The rows of the golden that hold no padded character; a screen that
+    // differs is captured again until the patience is used up, as one that
+    // stood still for a moment may be one wine was held up in drawing.
+    bool golden_rows_match(const std::vector<std::string>& want, const std::string& screen) {
+        std::vector<std::string> got = rows_of(screen);
+        if (got.size() != want.size()) return false;
+        for (size_t row = 0; row < want.size(); row++)
+            if (without_padded_characters(want[row]) && got[row] != want[row]) return false;
+        return true;
+    }
+    void expect_golden_rows(std::string screen, const std::string& name, size_t minimum) {
         std::vector<std::string> want = rows_of(read_file(SOURCE + "/tests/golden/" + name + ".txt"));
+        for (long long deadline = pty_now_ms() + PTY_PATIENCE_MS;
+             !golden_rows_match(want, screen) && pty_now_ms() < deadline;) {
+            usleep(100000);
+            screen = tmux("capture-pane -p");
+        }
         std::vector<std::string> got = rows_of(screen);
         ASSERT_EQ(got.size(), want.size()) << screen;
         size_t compared = 0;
