@@ -1,5 +1,6 @@
 #!/bin/sh
-# Builds ruxmenu and runs every test: once plain, once under AddressSanitizer
+# Builds ruxmenu and runs every test: once plain (then the Debian package is
+# built, installed and purged), once under AddressSanitizer
 # and UndefinedBehaviorSanitizer (without the tests labelled slow or timing,
 # whose soaks and figures mean nothing under a sanitizer), then a short run of
 # every fuzz target. Warnings are errors. Installs what it needs on a Debian
@@ -28,6 +29,12 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRUXMENU_WERROR=ON \
     -DRUXMENU_WINDOWS_BUILD="$windows_tree" >/dev/null
 cmake --build build -j "$jobs"
 (cd build && ctest --output-on-failure -j "$jobs")
+# The Debian package, built in a copy of the tree, checked with lintian,
+# installed, run and purged; skipped (77) when not root or when ruxmenu is
+# installed on the machine already.
+package_status=0
+sh tests/package/check.sh "$jobs" || package_status=$?
+[ "$package_status" -eq 0 ] || [ "$package_status" -eq 77 ] || exit "$package_status"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRUXMENU_SANITIZE=ON -DRUXMENU_WERROR=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
