@@ -56,8 +56,14 @@ trap 'exit 143' TERM
 
 source=$work/ruxmenu-$version
 mkdir "$source"
-tar -C "$root" --exclude=./.git --exclude='./build' --exclude='./build-*' --exclude='./obj-*' \
-    -cf - . | tar -C "$source" -xf -
+# The files of the source tree, without what git ignores (build trees, a
+# stray launch file in examples/ that would go into the package).
+if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    (cd "$root" && git ls-files -z --cached --others --exclude-standard) |
+        tar -C "$root" --null --ignore-failed-read -T - -cf - 2>/dev/null
+else
+    tar -C "$root" --exclude=./.git --exclude='./build' --exclude='./build-*' --exclude='./obj-*' -cf - .
+fi | tar -C "$source" -xf -
 echo "building ruxmenu_${version}_$arch.deb"
 if ! (cd "$source" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -b -us -uc) \
     >"$work/build.log" 2>&1; then
