@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds ruxmenu and runs every test: once plain (then again with the clock
-# at dates that have caught faults), once under AddressSanitizer and
+# at dates that have caught faults; then the Debian package is built,
+# installed and purged), once under AddressSanitizer and
 # UndefinedBehaviorSanitizer (without the tests labelled slow, whose inputs
 # at scale take long there), then a short run of every fuzz target. The soaks
 # (label timing) judge the program against the machine's clock, which a busy
@@ -42,6 +43,12 @@ cmake --build build -j "$jobs"
 # The soaks (timing) judge the program by the machine's clock: bench/soak runs them.
 run_tests build -LE timing
 sh scripts/faked-dates build "$jobs"
+# The Debian package, built in a copy of the tree, checked with lintian,
+# installed, run and purged; skipped (77) when not root or when ruxmenu is
+# installed on the machine already.
+package_status=0
+sh tests/package/check.sh "$jobs" || package_status=$?
+[ "$package_status" -eq 0 ] || [ "$package_status" -eq 77 ] || exit "$package_status"
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRUXMENU_SANITIZE=ON -DRUXMENU_WERROR=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"

@@ -134,7 +134,7 @@ TEST_F(E2E, HelpAndVersionStandAloneOnTheCommandLine) {
         EXPECT_NE(help.output.find(word), std::string::npos) << word;
     PipedRun version = run({"--version"});
     EXPECT_EQ(version.code, 0);
-    EXPECT_EQ(version.output, "ruxmenu 1.0.0\n");
+    EXPECT_EQ(version.output, "ruxmenu " RUXMENU_VERSION "\n");
     // Beside other words it is a menu file name like any other.
     PipedRun mixed = run({"--help", "/V"});
     EXPECT_EQ(mixed.code, 1);

@@ -42,3 +42,7 @@ add_executable(platform_tests ${PROJECT_SOURCE_DIR}/tests/windows/platform_windo
 target_link_libraries(platform_tests PRIVATE ruxcore gtest gtest_main)
 set_target_properties(platform_tests PROPERTIES CXX_STANDARD 20)
 gtest_discover_tests(platform_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
+
+# The release zip's name and the version block of the RUXMENU.EXE it holds.
+add_test(NAME release_carries_version COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/windows_release.sh
+  ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${CMAKE_COMMAND} ${CMAKE_RC_COMPILER})

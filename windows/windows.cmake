@@ -8,7 +8,17 @@ file(GLOB WINDOWS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/conso
 list(REMOVE_ITEM WINDOWS_PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/console/windows/clock.cpp)
 add_library(windows_platform OBJECT ${WINDOWS_PLATFORM_SOURCES})
 target_include_directories(windows_platform PRIVATE ${PROJECT_SOURCE_DIR})
-add_executable(ruxmenu startup/main.cpp console/windows/clock.cpp $<TARGET_OBJECTS:windows_platform>)
+# The version block Explorer shows, compiled by windres apart from the C++
+# sources, whose options it would not take.
+configure_file(${PROJECT_SOURCE_DIR}/windows/version.rc.in ${PROJECT_BINARY_DIR}/version.rc @ONLY)
+add_custom_command(
+  OUTPUT ${PROJECT_BINARY_DIR}/version_resource.o
+  COMMAND ${CMAKE_RC_COMPILER} -O coff -i ${PROJECT_BINARY_DIR}/version.rc -o ${PROJECT_BINARY_DIR}/version_resource.o
+  DEPENDS ${PROJECT_BINARY_DIR}/version.rc
+  COMMENT "Compiling the version resource")
+set_source_files_properties(${PROJECT_BINARY_DIR}/version_resource.o PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
+add_executable(ruxmenu startup/main.cpp console/windows/clock.cpp $<TARGET_OBJECTS:windows_platform>
+  ${PROJECT_BINARY_DIR}/version_resource.o)
 target_link_libraries(ruxmenu PRIVATE ruxcore)
 target_link_options(ruxmenu PRIVATE -s)   # the release carries no debugging symbols
 

@@ -245,10 +245,15 @@ for n in 1 2; do
         fail "run $n got the arguments [$(tr '\n' '|' <"plan/$n.args")]"
 done
 
+# The wrapper's own --version starts no ruxmenu (the number itself: tests/package/versions.sh).
 # ruxmenu's --version, --help and -h write no launch file: one run, no launch file wanted.
 begin "one-shot options"
-quits 1 0
 run --version
+expect_rc 0
+[ "$(runs)" -eq 0 ] && grep -qx 'ruxmenu-run [0-9][0-9.]*' out ||
+    fail "ruxmenu-run --version: [$(cat out)] after $(runs) runs of ruxmenu"
+quits 1 0
+run -- --version
 expect_rc 0
 [ "$(runs)" -eq 1 ] && [ "$(cat plan/1.args)" = --version ] || fail "ruxmenu did not get --version alone"
 quits 2 0
