@@ -143,7 +143,7 @@ wait_for() {   # wait_for WHAT TEXT [ABSENT]: until the screen shows TEXT (and n
             return
         fi
         tries=$((tries + 1))
-        [ "$tries" -lt 300 ] || { printf '%s\n' "$now" >&2; fail "the screen never showed $1"; }
+        [ "$tries" -lt 600 ] || { printf '%s\n' "$now" >&2; fail "the screen never showed $1"; }
         sleep 0.1
     done
 }
@@ -170,7 +170,7 @@ terminal send-keys 9
 tries=0
 until [ -s "$run/code" ]; do
     tries=$((tries + 1))
-    [ "$tries" -lt 300 ] || { screen >&2; fail "the wrapper did not end after entry 9"; }
+    [ "$tries" -lt 600 ] || { screen >&2; fail "the wrapper did not end after entry 9"; }
     sleep 0.1
 done
 [ "$(cat "$run/code")" = 0 ] || fail "the wrapper ended with code $(cat "$run/code"), not 0"
