@@ -32,6 +32,7 @@ fi
 run_tests() {
     tree=$1
     shift
+    rm -f "$tree/Testing/Temporary/LastTestsFailed.log"   # names of an older run
     (cd "$tree" && ctest --output-on-failure -j "$jobs" "$@") && return 0
     sh scripts/report-failures "$tree"
     return 1
