@@ -4,8 +4,8 @@
 // name and the words as %0, %1, %2 ... only when each such character is
 // escaped ('%' doubled, the others after a caret; inside quotes only '%'),
 // so that what was typed is never run. Blanks inside the quotes typed stay
-// in their word, as cmd splits words. '!' acts only where the delayed
-// expansion cmd has off by default is on, and is left as it is.
+// in their word, as cmd splits words. '!' is left as it is: it acts only
+// under delayed expansion, which cmd has off unless started with /V:ON.
 #include <cstdlib>
 #include <cstring>
 
