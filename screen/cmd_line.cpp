@@ -67,6 +67,15 @@ char* cmd_option_text(const char* text) {
     bool quoted = false;
     char* o = out;
     for (const char* p = text; *p != '\0';) {
+        // A lead byte without its trail (only a redirected input brings one)
+        // would take the next byte for its trail when cmd reads the line: a
+        // caret, leaving the '&' after it bare. It goes as '?', as the screen
+        // shows it; at the end of the text it can take nothing.
+        if (is_sjis_lead(static_cast<unsigned char>(*p)) && character_length(p) == 1 && p[1] != '\0') {
+            *o++ = '?';
+            p++;
+            continue;
+        }
         if (*p == '"') quoted = !quoted;
         if (*p == '%') *o++ = '%';
         else if (!quoted && cmd_acts_on(*p)) *o++ = '^';
