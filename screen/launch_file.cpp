@@ -35,6 +35,34 @@ static void save_launch_text(const char* format, ...) {
     if (error != 0) fail_program("cannot write the launch file", launch_file_path, error);
 }
 
+namespace {
+
+// The menu file name and the option text as the launch line holds them: on
+// Windows, where cmd.exe runs the line, in the form it hands on as they are.
+struct LaunchParts {
+    const char* name;
+    const char* text;
+#ifdef _WIN32
+    char* cmd_name;
+    char* cmd_text;
+    LaunchParts(const char* menu_name, const char* option_text)
+        : cmd_name(cmd_file_name(menu_name)), cmd_text(cmd_option_text(option_text)) {
+        if ((menu_name != nullptr && cmd_name == nullptr) || cmd_text == nullptr)
+            fail_program("cannot write the launch file", launch_file_path, ENOMEM);
+        name = cmd_name;
+        text = cmd_text;
+    }
+    ~LaunchParts() {
+        free(cmd_name);
+        free(cmd_text);
+    }
+#else
+    LaunchParts(const char* menu_name, const char* option_text) : name(menu_name), text(option_text) {}
+#endif
+};
+
+}  // namespace
+
 static void draw_selection_box(const char* label) {
     int width = static_cast<int>(strlen(label)) + 2;
     put_str(color_seq(BOX_COLOUR));
@@ -61,7 +89,8 @@ static void draw_option_prompt(const char* prompt) {
 // for SLEEP_REQUEST; returns LAUNCH_WRITTEN or why nothing was written.
 int write_launch_file(int value) {
     if (value == SLEEP_REQUEST) {
-        save_launch_text("\n%s _SLEEP\n", opened_menu_file_name);
+        LaunchParts line(opened_menu_file_name, "");
+        save_launch_text("\n%s _SLEEP\n", line.name);
         return LAUNCH_WRITTEN;
     }
     int index = key_to_index(value);
@@ -88,7 +117,8 @@ int write_launch_file(int value) {
     } else {
         line_buffer[0] = '\0';
     }
-    save_launch_text("%s %c %s\n", opened_menu_file_name, index_to_key(index), line_buffer);
+    LaunchParts line(opened_menu_file_name, line_buffer);
+    save_launch_text("%s %c %s\n", line.name, index_to_key(index), line.text);
     return LAUNCH_WRITTEN;
 }
 

@@ -71,5 +71,11 @@ void force_clock_redraw();
 // the terminal was cleared.
 void restore_main_screen();
 int write_launch_file(int value);   // an upper-case key byte or SLEEP_REQUEST
+// The launch line's parts as cmd.exe must get them to hand them on as data
+// (cmd_line.cpp; the Windows program's): the menu file name quoted where cmd
+// would split or act on it, the option text with what cmd acts on escaped.
+// Newly allocated (free() them); null when memory is exhausted, and for a null name.
+char* cmd_file_name(const char* name);
+char* cmd_option_text(const char* text);
 constexpr int EDIT_REDRAW = 1;
 int edit_line(char* buffer, int* count);   // 0 at CR or LF, -1 at ESC, or EDIT_REDRAW

@@ -222,3 +222,28 @@ TEST_F(LaunchFile, FailedReplacementLeavesTheOldEntryAlone) {
     EXPECT_EQ(file_bytes(path + "/keep"), "kept");
     EXPECT_EQ(entries_in(dir), 1) << "the temporary file is removed";
 }
+
+#ifdef _WIN32
+// The Windows program's launch line, for what the batch cycle under wine
+// cannot type: a console gives whole characters only, while a redirected
+// input may bring a lead byte without its trail, which cmd would pair with
+// the caret before an '&' (the sleep line's name is quoted as the entry's).
+TEST_F(LaunchFile, WindowsLineWritesALoneLeadByteAsAQuestionMark) {
+    const struct {
+        std::string keys;
+        std::string line;
+    } cases[] = {
+        {"\x83&echo x>y\r", "MENU.BAT 4 ?^&echo x^>y\r\n"},
+        {"a\x83\"&\"\r", "MENU.BAT 4 a?\"&\"\r\n"},
+        {"ab\x83\r", "MENU.BAT 4 ab\x83\r\n"},   // nothing after it to take
+    };
+    for (const auto& c : cases) {
+        fake_keys(c.keys);
+        ASSERT_EQ(write_launch_file('4'), LAUNCH_WRITTEN);
+        EXPECT_EQ(file_bytes(path), c.line) << c.keys;
+    }
+    opened_menu_file_name = "a b.bat";
+    ASSERT_EQ(write_launch_file(SLEEP_REQUEST), LAUNCH_WRITTEN);
+    EXPECT_EQ(file_bytes(path), "\r\n\"a b.bat\" _SLEEP\r\n");
+}
+#endif

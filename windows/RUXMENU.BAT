@@ -7,6 +7,8 @@ GOTO %1
 REM Each entry's block starts at its label: ruxmenu reads the label and the
 REM REM lines right after it, cmd.exe goes there by the GOTO above (a label's
 REM title after the blank does not count for GOTO).
+REM An option word reaches %2 as typed; cmd acts on & | < > in it wherever
+REM %2 stands in a line, so entry 3 shows it through a variable.
 :1 日付と時刻
 DATE /T
 TIME /T
@@ -19,7 +21,11 @@ PAUSE
 GOTO END
 :3 言葉を表示する
 REM ?=表示する言葉：
-ECHO 選ばれた言葉は「%2」です。
+SET "RUXMENU_WORD=%~2"
+SETLOCAL ENABLEDELAYEDEXPANSION
+ECHO 選ばれた言葉は「!RUXMENU_WORD!」です。
+ENDLOCAL
+SET RUXMENU_WORD=
 PAUSE
 GOTO END
 :4 予定表を見る

@@ -46,3 +46,15 @@ gtest_discover_tests(platform_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120
 # The release zip's name and the version block of the RUXMENU.EXE it holds.
 add_test(NAME release_carries_version COMMAND sh ${PROJECT_SOURCE_DIR}/tests/package/windows_release.sh
   ${PROJECT_BINARY_DIR} ${PROJECT_VERSION} ${CMAKE_COMMAND} ${CMAKE_RC_COMPILER})
+
+# The output path on a console screen buffer of the test's own. Under wine a
+# program has a console only when it runs on a terminal: script(1) gives it
+# one. The report goes to a file, as wine's console would draw it cell by cell.
+add_executable(console_tests ${PROJECT_SOURCE_DIR}/tests/windows/console_output.cpp
+  ${PROJECT_SOURCE_DIR}/console/windows/clock.cpp $<TARGET_OBJECTS:windows_platform>)
+target_link_libraries(console_tests PRIVATE ruxcore gtest gtest_main)
+set_target_properties(console_tests PROPERTIES CXX_STANDARD 20)
+add_test(NAME console_output COMMAND script -qec
+  "sh ${PROJECT_SOURCE_DIR}/scripts/wine-run ${PROJECT_BINARY_DIR}/wine-prefix $<TARGET_FILE:console_tests> \
+   > console_output.txt 2>&1; code=$?; cat console_output.txt; exit $code" /dev/null)
+set_tests_properties(console_output PROPERTIES TIMEOUT 120)

@@ -21,17 +21,23 @@ Target target = Target::BYTES;
 HANDLE output = nullptr;
 WORD original_attributes = 0x07;
 
-// The interpreter's state between writes.
+// The interpreter's state between writes. The main thread has one; the exit
+// path (the break key's, on the control handler's thread) starts one of its
+// own, so that it neither goes on with a sequence or a character the main
+// thread is in the middle of nor changes the state under it.
 struct Sequence {
     int stage = 0;        // 0 text, 1 after ESC, 2 inside ESC [
     bool private_mode = false;
     int values[8] = {};
     int count = 0;        // values begun
 };
-Sequence sequence;
-int foreground = 7, background = 0;   // ANSI colour numbers
-bool reverse = false;
-unsigned char waiting_lead = 0;       // a lead byte whose trail is still to come
+struct Interpreter {
+    Sequence sequence;
+    int foreground = 7, background = 0;   // ANSI colour numbers
+    bool reverse = false;
+    unsigned char waiting_lead = 0;       // a lead byte whose trail is still to come
+};
+Interpreter screen;
 
 [[noreturn]] void output_gone() { end_as_break(); }
 
@@ -57,20 +63,20 @@ void write_wide(const wchar_t* text, int length) {
 }
 
 // A lead byte without its trail shows as '?', as on a UTF-8 terminal.
-void write_lone_lead() {
-    waiting_lead = 0;
+void write_lone_lead(Interpreter& s) {
+    s.waiting_lead = 0;
     write_wide(L"?", 1);
 }
 
 // CP932 text to the console; a lead byte at the end waits for its trail.
-void write_text(const char* bytes, size_t count) {
+void write_text(Interpreter& s, const char* bytes, size_t count) {
     wchar_t wide[2048];
-    if (waiting_lead != 0 && count > 0) {
+    if (s.waiting_lead != 0 && count > 0) {
         if (!is_sjis_trail(static_cast<unsigned char>(bytes[0]))) {
-            write_lone_lead();
+            write_lone_lead(s);
         } else {
-            char pair[2] = {static_cast<char>(waiting_lead), bytes[0]};
-            waiting_lead = 0;
+            char pair[2] = {static_cast<char>(s.waiting_lead), bytes[0]};
+            s.waiting_lead = 0;
             write_wide(wide, MultiByteToWideChar(SHIFT_JIS, 0, pair, 2, wide, 2));
             bytes++;
             count--;
@@ -89,7 +95,7 @@ void write_text(const char* bytes, size_t count) {
             write_wide(wide, MultiByteToWideChar(SHIFT_JIS, 0, bytes, static_cast<int>(part), wide, 2048));
         if (lone) {
             if (part + 1 == count) {   // the trail may come with the next write
-                waiting_lead = static_cast<unsigned char>(bytes[part]);
+                s.waiting_lead = static_cast<unsigned char>(bytes[part]);
                 return;
             }
             write_wide(L"?", 1);
@@ -107,9 +113,9 @@ WORD console_colour(int ansi) {
                              ((ansi & 4) ? FOREGROUND_BLUE : 0));
 }
 
-void apply_attributes() {
-    int front = reverse ? background : foreground;
-    int back = reverse ? foreground : background;
+void apply_attributes(const Interpreter& s) {
+    int front = s.reverse ? s.background : s.foreground;
+    int back = s.reverse ? s.foreground : s.background;
     WORD intensity = original_attributes & (FOREGROUND_INTENSITY | BACKGROUND_INTENSITY);
     SetConsoleTextAttribute(output, static_cast<WORD>(console_colour(front) |
                                                       (console_colour(back) << 4) | intensity));
@@ -120,28 +126,29 @@ int ansi_from_console(WORD bits) {
            ((bits & FOREGROUND_BLUE) ? 4 : 0);
 }
 
-void reset_attributes() {
-    foreground = ansi_from_console(original_attributes);
-    background = ansi_from_console(static_cast<WORD>(original_attributes >> 4));
-    reverse = false;
+void reset_attributes(Interpreter& s) {
+    s.foreground = ansi_from_console(original_attributes);
+    s.background = ansi_from_console(static_cast<WORD>(original_attributes >> 4));
+    s.reverse = false;
 }
 
-void set_graphic_rendition() {
-    for (int i = 0; i < (sequence.count > 0 ? sequence.count : 1); i++) {
-        int v = sequence.values[i];
-        if (v == 0) reset_attributes();
-        else if (v == 7) reverse = true;
-        else if (v == 27) reverse = false;
-        else if (v >= 30 && v <= 37) foreground = v - 30;
-        else if (v >= 40 && v <= 47) background = v - 40;
-        else if (v == 39) foreground = ansi_from_console(original_attributes);
-        else if (v == 49) background = ansi_from_console(static_cast<WORD>(original_attributes >> 4));
+void set_graphic_rendition(Interpreter& s) {
+    const Sequence& q = s.sequence;
+    for (int i = 0; i < (q.count > 0 ? q.count : 1); i++) {
+        int v = q.values[i];
+        if (v == 0) reset_attributes(s);
+        else if (v == 7) s.reverse = true;
+        else if (v == 27) s.reverse = false;
+        else if (v >= 30 && v <= 37) s.foreground = v - 30;
+        else if (v >= 40 && v <= 47) s.background = v - 40;
+        else if (v == 39) s.foreground = ansi_from_console(original_attributes);
+        else if (v == 49) s.background = ansi_from_console(static_cast<WORD>(original_attributes >> 4));
     }
-    apply_attributes();
+    apply_attributes(s);
 }
 
-int value_or(int i, int fallback) {
-    return i < sequence.count && sequence.values[i] > 0 ? sequence.values[i] : fallback;
+int value_or(const Sequence& q, int i, int fallback) {
+    return i < q.count && q.values[i] > 0 ? q.values[i] : fallback;
 }
 
 // Cells from the cursor: the rest of its line, or the whole window.
@@ -159,11 +166,11 @@ void clear_cells(bool whole_window) {
     FillConsoleOutputAttribute(output, info.wAttributes, cells, from, &done);
 }
 
-void move_cursor() {
+void move_cursor(const Sequence& q) {
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(output, &info)) return;
-    int row = info.srWindow.Top + value_or(0, 1) - 1;
-    int column = info.srWindow.Left + value_or(1, 1) - 1;
+    int row = info.srWindow.Top + value_or(q, 0, 1) - 1;
+    int column = info.srWindow.Left + value_or(q, 1, 1) - 1;
     if (row >= info.dwSize.Y) row = info.dwSize.Y - 1;
     if (column >= info.dwSize.X) column = info.dwSize.X - 1;
     SetConsoleCursorPosition(output, COORD{static_cast<SHORT>(column), static_cast<SHORT>(row)});
@@ -176,63 +183,71 @@ void show_cursor(bool shown) {
     SetConsoleCursorInfo(output, &info);
 }
 
-void run_sequence(char final_byte) {
-    if (sequence.private_mode) {
-        if (value_or(0, 0) == 25 && (final_byte == 'h' || final_byte == 'l')) show_cursor(final_byte == 'h');
+void run_sequence(Interpreter& s, char final_byte) {
+    const Sequence& q = s.sequence;
+    if (q.private_mode) {
+        if (value_or(q, 0, 0) == 25 && (final_byte == 'h' || final_byte == 'l')) show_cursor(final_byte == 'h');
         return;
     }
     switch (final_byte) {
     case 'H':
-    case 'f': move_cursor(); break;
-    case 'm': set_graphic_rendition(); break;
-    case 'J': if (value_or(0, 0) == 2) clear_cells(true); break;
-    case 'K': if (value_or(0, 0) == 0) clear_cells(false); break;
+    case 'f': move_cursor(q); break;
+    case 'm': set_graphic_rendition(s); break;
+    case 'J': if (value_or(q, 0, 0) == 2) clear_cells(true); break;
+    case 'K': if (value_or(q, 0, 0) == 0) clear_cells(false); break;
     default: break;
     }
 }
 
 // One byte inside a sequence.
-void take_sequence_byte(char c) {
-    if (sequence.stage == 1) {
-        sequence = Sequence{};
-        sequence.stage = c == '[' ? 2 : 0;   // ESC and one other byte: dropped whole
+void take_sequence_byte(Interpreter& s, char c) {
+    Sequence& q = s.sequence;
+    if (q.stage == 1) {
+        q = Sequence{};
+        q.stage = c == '[' ? 2 : 0;   // ESC and one other byte: dropped whole
         return;
     }
     if (c >= '0' && c <= '9') {
-        if (sequence.count == 0) sequence.count = 1;
-        int& v = sequence.values[sequence.count - 1];
+        if (q.count == 0) q.count = 1;
+        int& v = q.values[q.count - 1];
         if (v < 10000) v = v * 10 + (c - '0');
     } else if (c == ';') {
-        if (sequence.count == 0) sequence.count = 1;
-        if (sequence.count < 8) sequence.count++;
-    } else if (c == '?' && sequence.count == 0) {
-        sequence.private_mode = true;
+        if (q.count == 0) q.count = 1;
+        if (q.count < 8) q.count++;
+    } else if (c == '?' && q.count == 0) {
+        q.private_mode = true;
     } else if (c >= 0x40 && c <= 0x7E) {
-        sequence.stage = 0;
-        run_sequence(c);
+        q.stage = 0;
+        run_sequence(s, c);
     }
 }
 
-void interpret(const char* bytes, size_t count) {
+void interpret(Interpreter& s, const char* bytes, size_t count) {
     size_t i = 0, start = 0;
-    if (waiting_lead != 0 && count > 0 && sequence.stage == 0 &&
+    if (s.waiting_lead != 0 && count > 0 && s.sequence.stage == 0 &&
         is_sjis_trail(static_cast<unsigned char>(bytes[0])))
         i = 1;   // completes the character that waits; write_text pairs them
     for (; i < count; i++) {
         auto c = static_cast<unsigned char>(bytes[i]);
-        if (sequence.stage != 0) {
-            take_sequence_byte(static_cast<char>(c));
+        if (s.sequence.stage != 0) {
+            take_sequence_byte(s, static_cast<char>(c));
             start = i + 1;
         } else if (c == 0x1B) {
-            write_text(bytes + start, i - start);
-            if (waiting_lead != 0) write_lone_lead();
-            sequence.stage = 1;
+            write_text(s, bytes + start, i - start);
+            if (s.waiting_lead != 0) write_lone_lead(s);
+            s.sequence.stage = 1;
             start = i + 1;
         } else if (is_sjis_lead(c) && i + 1 < count && is_sjis_trail(static_cast<unsigned char>(bytes[i + 1]))) {
             i++;
         }
     }
-    if (start < count) write_text(bytes + start, count - start);
+    if (start < count) write_text(s, bytes + start, count - start);
+}
+
+void write_through(Interpreter& s, const char* bytes, size_t count) {
+    if (target == Target::BYTES) write_raw(bytes, count);
+    else if (target == Target::TERMINAL) write_text(s, bytes, count);
+    else interpret(s, bytes, count);
 }
 
 // Virtual-terminal processing is only believed when a sequence written with
@@ -261,33 +276,48 @@ bool terminal_sequences_work() {
     ExitProcess(EXIT_LAUNCH_FAILED);
 }
 
+// The console to draw on, its colours as found.
+void take_console(HANDLE console) {
+    output = console;
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(output, &info)) original_attributes = info.wAttributes;
+    screen = Interpreter{};
+    reset_attributes(screen);
+}
+
 }  // namespace
 
 void start_output() {
-    output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (output == nullptr || output == INVALID_HANDLE_VALUE) ExitProcess(EXIT_BREAK);   // nowhere to show the menu
+    HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+    output = handle;
+    if (handle == nullptr || handle == INVALID_HANDLE_VALUE) ExitProcess(EXIT_BREAK);   // nowhere to show the menu
     DWORD mode = 0;
-    if (!GetConsoleMode(output, &mode)) return;   // a file or a pipe: the bytes themselves
-    save_console_output(output);
+    if (!GetConsoleMode(handle, &mode)) return;   // a file or a pipe: the bytes themselves
+    save_console_output(handle);
     if (!IsValidCodePage(SHIFT_JIS) || !SetConsoleOutputCP(SHIFT_JIS)) no_shift_jis();
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (GetConsoleScreenBufferInfo(output, &info)) original_attributes = info.wAttributes;
-    reset_attributes();
+    take_console(handle);
     // Line feeds stay line feeds, as the program writes CR LF itself.
     const DWORD terminal = ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT |
                            ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
-    if (SetConsoleMode(output, terminal) && terminal_sequences_work()) {
+    if (SetConsoleMode(handle, terminal) && terminal_sequences_work()) {
         target = Target::TERMINAL;
         return;
     }
-    SetConsoleMode(output, ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
+    start_interpreter(handle);
+}
+
+void start_interpreter(HANDLE console) {
+    take_console(console);
+    SetConsoleMode(console, ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT);
     target = Target::CLASSIC;
 }
 
-void platform_write(const char* bytes, size_t count) {
-    if (target == Target::BYTES) write_raw(bytes, count);
-    else if (target == Target::TERMINAL) write_text(bytes, count);
-    else interpret(bytes, count);
+void platform_write(const char* bytes, size_t count) { write_through(screen, bytes, count); }
+
+void write_apart(const char* bytes, size_t count) {
+    Interpreter own;
+    reset_attributes(own);
+    write_through(own, bytes, count);
 }
 
 bool console_window_size(int* columns, int* rows) {
@@ -299,6 +329,6 @@ bool console_window_size(int* columns, int* rows) {
 }
 
 void finish_output() {
-    if (waiting_lead == 0 || target == Target::BYTES) return;
-    write_lone_lead();
+    if (screen.waiting_lead == 0 || target == Target::BYTES) return;
+    write_lone_lead(screen);
 }

@@ -79,13 +79,29 @@ const wchar_t* next_word(const wchar_t* p, wchar_t* out) {
     return p;
 }
 
-char* narrow_text(const wchar_t* text) {
-    int size = WideCharToMultiByte(SHIFT_JIS, 0, text, -1, nullptr, 0, nullptr, nullptr);
+// UTF-16 to CP932 in newly allocated memory (free() it), never by a best-fit
+// look-alike: a character CP932 does not have becomes '?' and sets
+// *unmappable. Empty when the conversion fails; null when memory is exhausted.
+char* narrow_text(const wchar_t* text, bool* unmappable = nullptr) {
+    BOOL defaulted = FALSE;
+    int size = WideCharToMultiByte(SHIFT_JIS, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, "?", &defaulted);
     char* bytes = static_cast<char*>(malloc(size > 0 ? size : 1));
     if (bytes == nullptr) return nullptr;
-    if (size <= 0 || WideCharToMultiByte(SHIFT_JIS, 0, text, -1, bytes, size, nullptr, nullptr) <= 0)
+    if (size <= 0 ||
+        WideCharToMultiByte(SHIFT_JIS, WC_NO_BEST_FIT_CHARS, text, -1, bytes, size, "?", &defaulted) <= 0)
         bytes[0] = '\0';
+    if (unmappable != nullptr) *unmappable = defaulted != FALSE;
     return bytes;
+}
+
+// A word with a character CP932 does not have would name another file (a
+// look-alike, or '?', which is a wildcard): the program refuses to start.
+[[noreturn]] void refuse_word(char* shown) {
+    char message[600];
+    format_text(message, sizeof message, "ruxmenu: %.500s: a character of this word has no Shift-JIS form",
+                shown != nullptr ? neutralise_controls(shown) : "");
+    platform_error(message);
+    ExitProcess(EXIT_LAUNCH_FAILED);
 }
 
 // The program's name as written first on the command line, without quotes,
@@ -100,8 +116,10 @@ const wchar_t* program_name(const wchar_t* line, wchar_t* out) {
 }
 
 // The runtime made argv in the system's ANSI code page, which is 932 only on
-// a Japanese system: the words are made again from the command line, in CP932.
-// Should the two splits ever disagree, the runtime's words stay.
+// a Japanese system, and by best fit ("menü" became "menu"): the words are
+// made again from the wide command line, in CP932. Should the two splits
+// ever disagree, the runtime's words stay; a word without a CP932 form is
+// refused either way.
 void reencode_arguments(int argc, char** argv) {
     const wchar_t* line = GetCommandLineW();
     wchar_t* word = static_cast<wchar_t*>(malloc((wcslen(line) + 1) * sizeof(wchar_t)));
@@ -112,17 +130,23 @@ void reencode_arguments(int argc, char** argv) {
         return;
     }
     line = program_name(line, word);
-    words[0] = narrow_text(word);
+    words[0] = narrow_text(word);   // shown only (the start directory)
     int count = 1;
     for (;;) {
         while (*line == L' ' || *line == L'\t') line++;
-        if (*line == L'\0' || count >= argc) break;
+        if (*line == L'\0') break;
         line = next_word(line, word);
-        words[count++] = narrow_text(word);
+        bool unmappable = false;
+        char* bytes = narrow_text(word, &unmappable);
+        if (unmappable) refuse_word(bytes);
+        if (count < argc) words[count] = bytes;
+        else free(bytes);
+        count++;
     }
-    if (count == argc && *line == L'\0')
-        for (int i = 0; i < argc; i++)
-            if (words[i] != nullptr) argv[i] = words[i];
+    for (int i = 0; i < argc; i++) {
+        if (count != argc) free(words[i]);
+        else if (words[i] != nullptr) argv[i] = words[i];
+    }
     free(words);
     free(word);
 }

@@ -39,7 +39,7 @@ void write_exit_bytes() {
     LONG ready = exit_bytes_ready;
     int columns = 0, rows = 0;
     if (ready >= 0 && console_window_size(&columns, &rows))
-        platform_write(exit_bytes[ready], strlen(exit_bytes[ready]));
+        write_apart(exit_bytes[ready], strlen(exit_bytes[ready]));
 }
 
 long long platform_milliseconds() { return static_cast<long long>(GetTickCount64() & 0x3FFFFFFFFFFFFFFFULL); }

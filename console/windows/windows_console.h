@@ -19,6 +19,13 @@ void restore_console();
 // a console; passes bytes straight through to anything else.
 void start_output();
 void finish_output();   // a lead byte still waiting goes out on its own
+// The interpreter on a console, as start_output chooses it for one without
+// virtual-terminal processing (and the tests choose it on any console).
+void start_interpreter(HANDLE console);
+// Bytes through an interpreter state of their own, not the screen's: the
+// exit path's, which may run on the control handler's thread while the main
+// thread is in the middle of a sequence or a two-byte character.
+void write_apart(const char* bytes, size_t count);
 
 // The console window's columns and rows; false when output is no console.
 bool console_window_size(int* columns, int* rows);

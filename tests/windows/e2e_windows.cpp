@@ -316,8 +316,9 @@ TEST_F(WindowsProgram, MenuFileInUtf8ShowsItsShiftJisText) {
 }
 
 // The whole cycle in wine's cmd.exe: the menu, an entry with an option word
-// in Japanese, its block in the menu file run with the word, the menu again,
-// and the quit entry, which ends the loop.
+// in Japanese (with an '&', which the example menu shows as a character),
+// its block in the menu file run with the word, the menu again, and the quit
+// entry, which ends the loop.
 TEST_F(WindowsProgram, BatchCycleRunsTheChosenBlockAndComesBackUntilQuit) {
     for (const char* name : {"RUXMENU-RUN.BAT", "RUXMENU.BAT"}) {
         std::string text = read_file(SOURCE + "/windows/" + name);
@@ -334,9 +335,9 @@ TEST_F(WindowsProgram, BatchCycleRunsTheChosenBlockAndComesBackUntilQuit) {
     pty_send(run, "3");
     ASSERT_TRUE(pty_wait_for(run, utf8_from_cp932("表示する言葉："), PTY_PATIENCE_MS));
     pause_reading(run, 300);
-    pty_send(run, utf8_from_cp932("ことば") + "\r");
+    pty_send(run, utf8_from_cp932("こと&ば") + "\r");
     size_t mark = run.output.size();
-    ASSERT_TRUE(pty_wait_for(run, utf8_from_cp932("選ばれた言葉は「ことば」です。"), PTY_PATIENCE_MS, mark))
+    ASSERT_TRUE(pty_wait_for(run, utf8_from_cp932("選ばれた言葉は「こと&ば」です。"), PTY_PATIENCE_MS, mark))
         << "the entry's block did not run with the option word";
     mark = run.output.size();
     pause_reading(run, 500);
@@ -347,6 +348,106 @@ TEST_F(WindowsProgram, BatchCycleRunsTheChosenBlockAndComesBackUntilQuit) {
     EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
     EXPECT_EQ(read_file(dir + "/_T.BAT"), "") << "the loop leaves no launch file behind";
 }
+
+namespace {
+
+// A menu whose entry shows the words the block got, %0 to %9, as cmd's echo
+// of a REM line (which cmd acts on in no way): "#REM [%0][%1]...[%9]".
+const std::string WORDS_MENU =
+    "@ECHO OFF\r\n"
+    "REM TITLE=引数の確認\r\n"
+    "GOTO %1\r\n"
+    ":1 words\r\n"
+    "REM ?=words:\r\n"
+    "SET RUXMENU_QUIT=1\r\n"
+    "SET RUXPROBE=late\r\n"
+    "SET PROMPT=#\r\n"
+    "ECHO ON\r\n"
+    "REM [%0][%1][%2][%3][%4][%5][%6][%7][%8][%9]\r\n"
+    "@ECHO OFF\r\n";
+// A file that runs only by mistake: the first word of a split name, or the
+// look-alike that a best-fit mapping or a '?' wildcard would open.
+const std::string DECOY_MENU = "@SET RUXMENU_QUIT=1\r\n@ECHO #REM decoy [%0][%1][%2]\r\n";
+
+struct CmdCase {
+    const char* name;
+    std::string menu_file;   // the name given to RUXMENU-RUN (UTF-8)
+    const char* decoy;       // a file cmd runs when the name is split or mapped
+    std::string typed;       // the option text (CP932)
+    std::string words;       // the block's %0 to %9 (CP932); empty: refused
+};
+
+void PrintTo(const CmdCase& c, std::ostream* out) { *out << c.name; }
+
+class CmdCycle : public WindowsProgram, public ::testing::WithParamInterface<CmdCase> {};
+
+}  // namespace
+
+// The batch cycle in wine's cmd.exe with what cmd would act on in the option
+// text and in the menu file name: the block gets each word as typed and cmd
+// runs nothing of it; a name reaches the program whole, is quoted in the
+// launch line, and one that has no Shift-JIS form is refused, not mapped
+// to another file. The screen and the echo go to a file: wine's console
+// would draw them cell by cell.
+TEST_P(CmdCycle, OptionWordsAndNamesReachTheBlockAsTyped) {
+    const CmdCase& c = GetParam();
+    write_file(dir + "/RUXMENU-RUN.BAT", read_file(SOURCE + "/windows/RUXMENU-RUN.BAT"));
+    write_file(dir + "/ruxmenu.exe", read_file(WINDOWS_BUILD + "/tests/ruxmenu_fixed_clock.exe"));
+    write_file(dir + "/" + c.menu_file, WORDS_MENU);
+    if (c.decoy != nullptr) write_file(dir + "/" + c.decoy, DECOY_MENU);
+    std::vector<std::string> environment = wine_environment();
+    environment.push_back("RUXPROBE=early");
+    std::vector<std::string> command = {"/bin/sh", "-c", "exec sh \"$0\" \"$@\" > screen.bin 2> errors.txt",
+                                        SOURCE + "/scripts/wine-run", WINDOWS_BUILD + "/wine-prefix",
+                                        "cmd", "/c", "RUXMENU-RUN.BAT", c.menu_file};
+    PtyRun run = pty_start(command, environment, dir);
+    std::string screen = dir + "/screen.bin";
+    if (c.words.empty()) {
+        EXPECT_EQ(pty_finish(run, 60000), 0);
+        EXPECT_NE(read_file(dir + "/errors.txt").find(": a character of this word has no Shift-JIS form"),
+                  std::string::npos)
+            << read_file(dir + "/errors.txt");
+        EXPECT_EQ(read_file(screen).find("#REM"), std::string::npos) << "another file ran";
+        return;
+    }
+    ASSERT_TRUE(file_holds(run, screen, "引数の確認")) << "no menu";
+    pause_reading(run, 500);
+    pty_send(run, "1");
+    ASSERT_TRUE(file_holds(run, screen, " words: ")) << "no option prompt";
+    pause_reading(run, 300);
+    pty_send(run, utf8_from_cp932(c.typed) + "\r");
+    ASSERT_TRUE(file_holds(run, screen, "#REM ")) << "no block ran";
+    EXPECT_EQ(pty_finish(run, 30000), 0);
+    std::string output = read_file(screen);
+    size_t start = output.find("#REM ") + 5;
+    std::string words = output.substr(start, output.find("\r\n", start) - start);
+    words.erase(words.find_last_not_of(' ') + 1);
+    EXPECT_EQ(words, c.words);
+    EXPECT_EQ(read_file(dir + "/inj.txt"), "") << "the typed text ran";
+}
+
+// (wine's cmd expands a '%' in a word once more where the block uses the
+// word, where Windows does not: the block sets RUXPROBE to "late", and
+// "early" would be the launch line's own expansion.)
+INSTANTIATE_TEST_SUITE_P(
+    Windows, CmdCycle,
+    ::testing::Values(
+        CmdCase{"Injection", "m.bat", nullptr, "x&echo INJECTED>inj.txt",
+                "[m.bat][1][x&echo][INJECTED>inj.txt][][][][][][]"},
+        CmdCase{"EachCharacterCmdActsOn", "m.bat", nullptr, "R&D a|b c<d e>f g^h (i) j!k! %RUXPROBE%",
+                "[m.bat][1][R&D][a|b][c<d][e>f][g^h][(i)][j!k!][late]"},
+        CmdCase{"QuotedWordsKeepTheirBlanks", "m.bat", nullptr, "\"a b\" \"&|<>^()!%RUXPROBE%\" x",
+                "[m.bat][1][\"a b\"][\"&|<>^()!late\"][x][][][][][]"},
+        CmdCase{"QuoteLeftOpen", "m.bat", nullptr, "x \"y & z|w", "[m.bat][1][x][\"y & z|w][][][][][][]"},
+        // Trail bytes '|', '\\' and '^' belong to their characters.
+        CmdCase{"TwoByteCharacters", "m.bat", nullptr, "ポ&表／ ポ", "[m.bat][1][ポ&表／][ポ][][][][][][]"},
+        CmdCase{"NameWithABlank", "a b.bat", "a.bat", "R&D", "[\"a b.bat\"][1][R&D][][][][][][][]"},
+        CmdCase{"NameWithWhatCmdActsOn", "R&D (1).bat", "R.bat", "x",
+                "[\"R&D (1).bat\"][1][x][][][][][][][]"},
+        // "menü.bat" (best fit: "menu.bat") and Hangul "가.bat" (no fit: "?.bat"), in UTF-8.
+        CmdCase{"NameWithoutShiftJisFormByBestFit", "men\xC3\xBC.bat", "menu.bat", "", ""},
+        CmdCase{"NameWithoutShiftJisFormAtAll", "\xEA\xB0\x80.bat", "x.bat", "", ""}),
+    [](const ::testing::TestParamInfo<CmdCase>& info) { return std::string(info.param.name); });
 
 namespace {
 
