@@ -90,6 +90,27 @@ TEST_F(E2E, TheNamedMenuFileRunsOrNothingDoes) {
     }
 }
 
+// The real program's own path, a menu file name and a UTF-8 header's G= and
+// DF= (kept as the file holds them) carry OSC 0 and OSC 52: the trace shows
+// each neutralised and no sequence reaches the terminal.
+TEST_F(E2E, HostileNamesNeverReachTheTerminalAsSequences) {
+    const std::string osc0 = "\x1b]0;owned\x07", osc52 = "\x1b]52;c;eA==\x07";
+    ASSERT_EQ(mkdir((dir + "/" + osc0).c_str(), 0700), 0);
+    ASSERT_EQ(symlink(PROGRAM.c_str(), (dir + "/" + osc0 + "/ruxmenu").c_str()), 0);
+    write_file(dir + "/" + osc52 + ".bat",
+               "REM TITLE=\xE3\x81\x82\nREM G=" + osc0 + "/\nREM DF=" + osc52 + ".dat\n:1 one\n");
+    write_file(dir + "/" + osc52 + ".dat", ":2026/12/20:x\n");
+    std::vector<std::string> arguments = {dir + "/" + osc0 + "/ruxmenu", "/V", osc52 + ".bat"};
+    PipedRun result = run_piped(arguments, {"TZ=UTC"}, dir, "", 60000);
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.output.find("\x1b]"), std::string::npos);
+    const std::string shown0 = "?]0;owned?", shown52 = "?]52;c;eA==?";
+    for (const std::string& line : {" menufile = " + shown52 + ".bat\r\n", " menu file  " + shown52 + ".bat ",
+                                    " " + shown52 + ".bat: UTF-8\r\n", "/" + shown0 + "/\r\n",
+                                    " _t.bat is  " + shown0 + "/_t.bat \r\n"})
+        EXPECT_NE(result.output.find(line), std::string::npos) << line;
+}
+
 TEST_F(E2E, VerboseSwitchNeedsABlankAfterIt) {
     write_file(dir + "/m.bat", ":1 one\n");
     struct Case { std::vector<std::string> words; bool verbose; };
