@@ -42,11 +42,14 @@ bool move_cursor(int key) {
         case KEY_RIGHT: return move_cursor('6');
         case KEY_PAGE_UP: return move_cursor('-');
         case KEY_PAGE_DOWN: return move_cursor('+');
-        case KEY_HOME:
-            cursor_year = static_cast<int16_t>(today_record.year);
-            cursor_month = static_cast<int16_t>(today_record.month);
-            cursor_day = static_cast<int16_t>(today_record.day);
+        case KEY_HOME: {
+            DateRecord today;   // the screen may have opened before midnight
+            read_date(&today);
+            cursor_year = static_cast<int16_t>(today.year);
+            cursor_month = static_cast<int16_t>(today.month);
+            cursor_day = static_cast<int16_t>(today.day);
             return true;
+        }
         case '8': cursor_day -= 7; return true;
         case '2': cursor_day += 7; return true;
         case '4': cursor_day -= 1; return true;
@@ -93,6 +96,13 @@ const char* schedule_text() {
     return strlen(line_buffer) >= 12 ? line_buffer + 12 : "";
 }
 
+void list_schedule_text(int row, const char* text) {
+    put_str(locate_seq(LIST_COLUMN, row));
+    print_text("*%-45.45s", text);
+}
+
+// The lines down to the screen's last row; when more are left than that row
+// holds, it says how many instead.
 int list_schedule_lines(int month, int day, int row) {
     if (schedule_file_name == nullptr) return row;
     TextFile* file = open_text_file(schedule_file_name);
@@ -101,12 +111,21 @@ int list_schedule_lines(int month, int day, int row) {
     // one view reads twice what start-up read, and 4 MiB more.
     bound_text_file(file, 2 * schedule_bytes_at_start + (4LL << 20));
     int wanted = (month - 1) * 31 + (day - 1);
+    int last_row = last_screen_row();
+    char held[LINE_BUFFER_SIZE];   // the line for the last row, if no other follows
+    long long left = 0;            // lines for the last row and beyond
     for (int index; (index = next_schedule_entry(file)) >= 0;) {
         if (index != wanted) continue;
-        put_str(locate_seq(LIST_COLUMN, row++));
-        print_text("*%-45.45s", schedule_text());
+        if (row < last_row) list_schedule_text(row++, schedule_text());
+        else if (left++ == 0) format_text(held, sizeof held, "%s", schedule_text());
     }
     close_text_file(file);
+    if (left == 1) list_schedule_text(row++, held);
+    if (left > 1) {
+        put_str(locate_seq(LIST_COLUMN, row++));
+        format_text(held, sizeof held, "ほか %lld 件", left);
+        print_text(" %-45.45s", held);
+    }
     return row;
 }
 
@@ -167,7 +186,7 @@ void today_grid(const char* text) {
 void calendar_help() {
     mark_holidays(cursor_year);
     print_text("Calender system\n");
-    if (schedule_file_name != nullptr) print_text(" 予定表 = %s\n", schedule_file_name);
+    if (schedule_file_name != nullptr) print_text(" 予定表 = %s\n", shown_text(schedule_file_name));
     else print_text("     予定表のデータは有りません\n");
     // "Raduze" heads the mark dump as it always has; kept on purpose, the
     // dump's readers look for it.

@@ -192,6 +192,9 @@ bool take_probe_redraw();
 void finish_probe();
 int probe_wait_ms();   // milliseconds the probe may still wait for reports; 0: none
 bool output_muted();
+// The lowest row a screen may use, base point taken off: the terminal's last
+// (25 when its size is unknown), never beyond the 99 a position can name.
+int last_screen_row();
 // The terminal-ready form of the exit position for the signal handlers: the
 // row below what was drawn, or column 1 where text flowed.
 void note_screen_row(int row);   // a cursor position was built for this row
@@ -200,6 +203,10 @@ void note_screen_cleared();
 // A file's text shown on the screen: ESC that starts no colour or cursor
 // sequence, and every other control byte but TAB and LF, becomes '?'.
 char* neutralise_controls(char* text);
+// A name or value from outside (the command line, a file name, a header
+// value kept as the file holds it) as the screen may show it: a neutralised
+// copy in a buffer that the next call reuses; "" when memory is exhausted.
+const char* shown_text(const char* text);
 // Bytes of text that fit in columns without cutting a two-byte character
 // or a colour or cursor sequence (which takes no column) in half.
 int fitting_length(const char* text, int columns);
@@ -232,7 +239,9 @@ int platform_read_byte(int timeout_ms);
 // Local date and time, and the milliseconds of the current second; the epoch
 // (1970-01-01 00:00:00) for a clock beyond what local time can express.
 void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds);
-int platform_probe(const char* name, int attributes);   // find_file's answer
+// find_file's answer for a name of the platform's own form: one holding '*',
+// '?' or '[' is a shell pattern, '\\' escaping the byte after it.
+int platform_probe(const char* name, int attributes);
 
 // ---- files (platform) ----
 // A regular file opened for reading without blocking on the open (a FIFO or

@@ -151,7 +151,7 @@ void fail_program(const char* what, const char* path, int error_number) {
     put_crlf();
     flush_output();
     char message[1024];
-    format_text(message, sizeof message, "ruxmenu: %s %s: %s", what, path,
+    format_text(message, sizeof message, "ruxmenu: %s %s: %s", what, shown_text(path),
                 strerror(error_number));
     platform_error(message);
     platform_exit(EXIT_LAUNCH_FAILED);

@@ -1,4 +1,7 @@
 // Text from files on its way to the screen.
+#include <cstdlib>
+#include <cstring>
+
 #include "console/console.h"
 #include "console/terminal_encoding.h"
 
@@ -27,6 +30,21 @@ char* neutralise_controls(char* text) {
         else *p = '?';
     }
     return text;
+}
+
+const char* shown_text(const char* text) {
+    static char* shown = nullptr;   // grows to the longest text shown, kept to the end
+    static size_t room = 0;
+    if (text == nullptr) return nullptr;   // printed as "(NULL)", as before
+    size_t length = strlen(text);
+    if (length + 1 > room) {
+        char* larger = static_cast<char*>(realloc(shown, length + 1));
+        if (larger == nullptr) return "";
+        shown = larger;
+        room = length + 1;
+    }
+    memcpy(shown, text, length + 1);
+    return neutralise_controls(shown);
 }
 
 int fitting_length(const char* text, int columns) {

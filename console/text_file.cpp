@@ -221,7 +221,7 @@ char* read_plain_line(char* buffer, int bound, TextFile* file) {
 
 char* read_text_line(char* buffer, int bound, TextFile* file) {
     if (!file->utf8) return read_plain_line(buffer, bound, file);
-    if (file->trace && file->name != nullptr) print_text(" %s: UTF-8\n", file->name);
+    if (file->trace && file->name != nullptr) print_text(" %s: UTF-8\n", shown_text(file->name));
     file->name = nullptr;
     int stored = 0;
     file->source_length = 0;

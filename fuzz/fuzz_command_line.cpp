@@ -175,7 +175,8 @@ void check_names(int argc, char** argv) {
         if (names_menu_file(argv[i])) plain = argv[i];
     bool found = plain != nullptr && find_file(plain, 0) == 0;
     fuzz_require(menu_file_name != nullptr, "a menu file name is chosen");
-    if (found) fuzz_require(menu_file_name == plain, "the last plain word names the menu file");
+    // A named file that is missing stays named: no other file runs for it.
+    if (plain != nullptr) fuzz_require(menu_file_name == plain, "the last plain word names the menu file");
     else fuzz_require(strcmp(menu_file_name, "RUXMENU.BAT") == 0, "else RUXMENU.BAT");
     fuzz_require(opened_menu_file_name == (found ? plain : nullptr),
                  "the file read is the one named");

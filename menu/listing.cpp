@@ -24,7 +24,7 @@ const char* const help_lines[] = {
 void show_diagnostic_listing() {
     print_text("\n");
     for (const char* line : help_lines) put_line(line);
-    print_text(" GO is %s\n", launch_file_path);
+    print_text(" GO is %s\n", shown_text(launch_file_path));
     print_text(" title is %s\n", get_menu_title());
     print_text(" Sleeping time %d\n", sleep_minutes);
     for (int i = 0; i < KEY_SLOT_COUNT; ++i) {

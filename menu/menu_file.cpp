@@ -111,7 +111,7 @@ int read_menu_file(const char* name) {
     TextFile* file = open_text_file(name);
     if (file == nullptr) return -1;
     opened_menu_file_name = name;
-    if (verbose_flag) print_text(" menu file  %s ", name);
+    if (verbose_flag) print_text(" menu file  %s ", shown_text(name));
 
     int state = STATE_HEADER;
     int current_slot = 0;

@@ -75,10 +75,13 @@ static void draw_selection_box(const char* label) {
     put_str(color_seq(ATTR_NORMAL));
 }
 
-// Leaves the cursor on the first underscore of the field.
+// Leaves the cursor on the first underscore of the field. A long prompt is
+// cut, between characters, so that it and its blank end inside the frame.
 static void draw_option_prompt(const char* prompt) {
-    print_text("%s %s ", locate_seq(PROMPT_COLUMN, PROMPT_ROW),
-               prompt != nullptr ? prompt : "ｵﾌﾟｼｮﾝ");
+    constexpr int PROMPT_COLUMNS = FRAME_RIGHT - 1 - (PROMPT_COLUMN + 1);
+    const char* text = prompt != nullptr ? prompt : "ｵﾌﾟｼｮﾝ";
+    print_text("%s %.*s ", locate_seq(PROMPT_COLUMN, PROMPT_ROW),
+               fitting_length(text, PROMPT_COLUMNS), text);
     put_str(locate_seq(FIELD_MARK_COLUMN + 1, FIELD_ROW));
     put_repeat(FIELD_WIDTH, '_');
     put_str(locate_seq(FIELD_MARK_COLUMN, FIELD_ROW));
@@ -125,7 +128,8 @@ int write_launch_file(int value) {
 namespace {
 
 // Bytes of the last character of buffer[0..count-1]: 2 for a lead byte and
-// its trail, else 1.
+// its trail, else 1 (a lead byte still waiting for its trail included). Only
+// a walk from the start tells them apart: many trail bytes are lead bytes too.
 int last_character_length(const char* buffer, int count) {
     int i = 0, length = 1;
     while (i < count) {
@@ -133,6 +137,12 @@ int last_character_length(const char* buffer, int count) {
         i += length;
     }
     return length;
+}
+
+// Whether the text ends in a lead byte whose trail is the next key.
+bool waits_for_trail(const char* buffer, int count) {
+    return count > 0 && last_character_length(buffer, count) == 1 &&
+           is_sjis_lead(static_cast<unsigned char>(buffer[count - 1]));
 }
 
 // Erases the last character, both columns of a two-byte one, so the text
@@ -171,11 +181,12 @@ int edit_line(char* buffer, int* count) {
             erase_last(buffer, count);
         } else if (key >= 0x20 && key <= 0xFC && !trail_of_refused) {
             int room = LINE_BUFFER_SIZE - 1 - *count;
-            if (room >= (is_sjis_lead(key) ? 2 : 1)) {
+            bool starts_pair = is_sjis_lead(key) && !(waits_for_trail(buffer, *count) && is_sjis_trail(key));
+            if (room >= (starts_pair ? 2 : 1)) {
                 put_char(key);
                 buffer[(*count)++] = static_cast<char>(key);
             } else {
-                refused_lead = is_sjis_lead(key);
+                refused_lead = starts_pair;
             }
         } else if (key == 0x0D || key == 0x0A) {
             buffer[*count] = '\0';

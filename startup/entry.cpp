@@ -30,20 +30,19 @@ void detect_verbose() {
 }
 
 // The last plain argument names the menu file; "RUXMENU.BAT" when there is
-// none or it is no ordinary file.
+// none. A named file that is missing is reported, never replaced: in a shared
+// directory the RUXMENU.BAT found instead may be anyone's.
 void choose_menu_file(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (is_menu_file_word(argv[i])) menu_file_name = argv[i];
     }
-    if (menu_file_name == nullptr || find_file(menu_file_name, 0) != 0) {
-        menu_file_name = default_menu_file;
-    }
-    if (verbose_flag) print_text(" menufile = %s\n", menu_file_name);
+    if (menu_file_name == nullptr) menu_file_name = default_menu_file;
+    if (verbose_flag) print_text(" menufile = %s\n", shown_text(menu_file_name));
 }
 
 void load_menu_file(int argc) {
     if (find_file(menu_file_name, 0) != 0) {
-        print_text("\a メニューファイル %s が見つかりません .... %d \n", menu_file_name, argc);
+        print_text("\a メニューファイル %s が見つかりません .... %d \n", shown_text(menu_file_name), argc);
         return;
     }
     read_menu_file(menu_file_name);
@@ -57,7 +56,7 @@ void note_start_directory(int argc, char** argv) {
         if (start_directory == nullptr) fail_program("cannot allocate", "the start directory", ENOMEM);
         cut_to_directory(start_directory);
     }
-    if (verbose_flag) print_text(" 起動パス = %s\n", start_directory);
+    if (verbose_flag) print_text(" 起動パス = %s\n", shown_text(start_directory));
 }
 
 // After the menu file, so that its header settings come first.
@@ -69,7 +68,7 @@ void apply_command_line_settings(int argc, char** argv) {
 
 void fill_defaults() {
     if (launch_file_path == nullptr) launch_file_path = default_launch_file;
-    if (verbose_flag) print_text(" _t.bat is  %s \n", launch_file_path);
+    if (verbose_flag) print_text(" _t.bat is  %s \n", shown_text(launch_file_path));
     if (schedule_file_name == nullptr) schedule_file_name = default_schedule_file;
 }
 
@@ -85,7 +84,7 @@ void look_for_schedule_beside_menu() {
     if (beside == nullptr) return;
     bool found = find_file(beside, FILE_ATTRIBUTE_DIRECTORY) == 0;
     if (verbose_flag)
-        print_text(" date file  %s %s\n", found ? beside : schedule_file_name,
+        print_text(" date file  %s %s\n", shown_text(found ? beside : schedule_file_name),
                    found ? "(the menu file's directory)" : "(not in the menu file's directory)");
     if (found) schedule_file_name = beside;
     else free(beside);

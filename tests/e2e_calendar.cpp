@@ -1,6 +1,7 @@
 // The calendar of the real program under a fixed date: today's month and the
 // schedule notice on the main screen, then a walk through the calendar screen.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -101,10 +102,11 @@ const std::string NOTICE = move_to(NOTICE_COLUMN, NOTICE_ROW) + attr_seq(NOTICE_
 struct FixedDate : ::testing::Test {
     std::string dir;
     PtyRun run;
-    void start(const std::string& at) {
+    void start(const std::string& at, const std::string& schedule = "") {
         ASSERT_NE(faketime_library(), "") << "libfaketime is not installed";
         dir = make_temporary_directory();
         write_file(dir + "/m.bat", ":1 one\r\n");
+        if (!schedule.empty()) write_file(dir + "/date.dat", schedule);
         run = pty_start({PROGRAM, "m.bat"}, faketime_environment(at), dir);
         ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS));
     }
@@ -207,5 +209,37 @@ TEST_F(FixedDate, YearsFarFromTheActWork) {
     pty_send(run, "*");
     EXPECT_TRUE(key_lists("6", "10000-01-01", " HAPPY NEW YEAR ! "));   // no 元日 first
     EXPECT_TRUE(key_lists("4", "9999-12-31", "大晦日 "));
+    leave();
+}
+
+// The day's lines end on the terminal's last row (25 here), which counts
+// those left; nothing is drawn below it or over the frame.
+TEST_F(FixedDate, ADayOfManyLinesShowsWhatFitsAndHowManyMore) {
+    std::string schedule;
+    for (int i = 0; i < 1000; ++i) schedule += ":2026/12/20:line " + std::to_string(i) + "\r\n";
+    start("2026-12-20 10:00:00", schedule);
+    size_t mark = run.output.size();
+    pty_send(run, "*");
+    ASSERT_TRUE(pty_wait_for(run, move_to(LIST_COLUMN, 25) + " ほか 990 件", 5000, mark));
+    std::string calendar = run.output.substr(mark);
+    EXPECT_NE(calendar.find(move_to(LIST_COLUMN, 24) + "*line 9 "), std::string::npos);
+    EXPECT_EQ(calendar.find("*line 10 "), std::string::npos);
+    for (int row : {26, 27, 99, 100, 101})
+        EXPECT_EQ(calendar.find(move_to(LIST_COLUMN, row)), std::string::npos) << row;
+    leave();
+}
+
+// Home is today when it is pressed: after midnight, the new day.
+TEST_F(FixedDate, HomeInACalendarOpenedBeforeMidnightGoesToTheNewDay) {
+    start("2026-12-20 23:59:58");
+    size_t mark = run.output.size();
+    pty_send(run, "*");
+    ASSERT_TRUE(pty_wait_for(run, CALENDAR_HEADER + "2026-12-20", 5000, mark));
+    ASSERT_TRUE(key_lists("4", "2026-12-19", ""));
+    // The fake clock runs at the real rate: past midnight after three seconds.
+    sleep(3);
+    mark = run.output.size();
+    pty_send(run, "\x1b[H");
+    EXPECT_TRUE(pty_wait_for(run, CALENDAR_HEADER + "2026-12-21", 5000, mark));
     leave();
 }

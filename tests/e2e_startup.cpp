@@ -61,12 +61,54 @@ TEST_F(E2E, VerboseTraceThenTheScreenThenTheExitRow) {
     EXPECT_EQ(run.output.substr(run.output.size() - ending.size()), ending);
 }
 
-TEST_F(E2E, MissingMenuFileFallsBackWithBellAndArgumentCount) {
+TEST_F(E2E, MissingMenuFileIsReportedWithBellAndArgumentCount) {
     PipedRun result = run({"nothing.bat"});
     EXPECT_EQ(result.code, 1);   // input ended: no entry can be chosen
-    EXPECT_EQ(result.output.substr(0, 60).find("\a メニューファイル RUXMENU.BAT が見つかりません .... 2 \r\n"), 0u);
+    EXPECT_EQ(result.output.substr(0, 60).find("\a メニューファイル nothing.bat が見つかりません .... 2 \r\n"), 0u);
     EXPECT_NE(result.output.find(FRAME_TOP), std::string::npos);
     EXPECT_EQ(access((dir + "/_T.BAT").c_str(), F_OK), -1);
+}
+
+// Another user's RUXMENU.BAT in a shared directory never runs in place of
+// the named file: '[' is a byte of the name, and a missing name runs nothing.
+TEST_F(E2E, TheNamedMenuFileRunsOrNothingDoes) {
+    write_file(dir + "/RUXMENU.BAT", ":1 Planted\n");
+    write_file(dir + "/menu[1].bat", ":1 Bracket\n");
+    write_file(dir + "/menu2.bat", ":1 Two\n");   // what the set [2] would match
+    struct Case { const char* name; std::string shows; };
+    const Case cases[] = {
+        {"menu[1].bat", "[1]:Bracket"},
+        {"menu[2].bat", "\a メニューファイル menu[2].bat が見つかりません .... 2 \r\n"},
+        {"nothing.bat", "\a メニューファイル nothing.bat が見つかりません .... 2 \r\n"},
+    };
+    for (const Case& c : cases) {
+        PipedRun result = run({c.name});
+        EXPECT_EQ(result.code, 1) << c.name;   // input ended
+        EXPECT_NE(result.output.find(c.shows), std::string::npos) << c.name;
+        EXPECT_EQ(result.output.find("Planted"), std::string::npos) << c.name;
+        EXPECT_EQ(result.output.find("Two"), std::string::npos) << c.name;
+    }
+}
+
+// The real program's own path, a menu file name and a UTF-8 header's G= and
+// DF= (kept as the file holds them) carry OSC 0 and OSC 52: the trace shows
+// each neutralised and no sequence reaches the terminal.
+TEST_F(E2E, HostileNamesNeverReachTheTerminalAsSequences) {
+    const std::string osc0 = "\x1b]0;owned\x07", osc52 = "\x1b]52;c;eA==\x07";
+    ASSERT_EQ(mkdir((dir + "/" + osc0).c_str(), 0700), 0);
+    ASSERT_EQ(symlink(PROGRAM.c_str(), (dir + "/" + osc0 + "/ruxmenu").c_str()), 0);
+    write_file(dir + "/" + osc52 + ".bat",
+               "REM TITLE=\xE3\x81\x82\nREM G=" + osc0 + "/\nREM DF=" + osc52 + ".dat\n:1 one\n");
+    write_file(dir + "/" + osc52 + ".dat", ":2026/12/20:x\n");
+    std::vector<std::string> arguments = {dir + "/" + osc0 + "/ruxmenu", "/V", osc52 + ".bat"};
+    PipedRun result = run_piped(arguments, {"TZ=UTC"}, dir, "", 60000);
+    EXPECT_EQ(result.code, 1);
+    EXPECT_EQ(result.output.find("\x1b]"), std::string::npos);
+    const std::string shown0 = "?]0;owned?", shown52 = "?]52;c;eA==?";
+    for (const std::string& line : {" menufile = " + shown52 + ".bat\r\n", " menu file  " + shown52 + ".bat ",
+                                    " " + shown52 + ".bat: UTF-8\r\n", "/" + shown0 + "/\r\n",
+                                    " _t.bat is  " + shown0 + "/_t.bat \r\n"})
+        EXPECT_NE(result.output.find(line), std::string::npos) << line;
 }
 
 TEST_F(E2E, VerboseSwitchNeedsABlankAfterIt) {
@@ -103,7 +145,7 @@ TEST_F(E2E, HostileMenuFilesGetADefinedAnswer) {
     chmod((dir + "/locked.bat").c_str(), 0);
     struct Case { std::string name; std::string shows; };
     const Case cases[] = {
-        {"adir.bat", "RUXMENU.BAT"}, {"fifo.bat", "RUXMENU.BAT"}, {"empty.bat", FRAME_TOP},
+        {"adir.bat", "adir.bat が見つかりません"}, {"fifo.bat", "fifo.bat が見つかりません"}, {"empty.bat", FRAME_TOP},
         {"nolf.bat", "[7]:seven"},   {"nul.bat", "[2]:two   "},        {"long.bat", "[4]:four"},
         {"garbage.bat", FRAME_TOP},  {"locked.bat", FRAME_TOP},
     };

@@ -297,10 +297,16 @@ void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds) {
 }
 
 // Real files in the test's directory; regular files, and directories when
-// asked for.
-int platform_probe(const char* name, int attributes) {
+// asked for. A pattern matches only the one name it spells, escapes taken off.
+int platform_probe(const char* pattern, int attributes) {
+    std::string name;
+    bool escapes = strpbrk(pattern, "*?[") != nullptr;
+    for (const char* p = pattern; *p != '\0'; p++) {
+        if (escapes && *p == '\\' && p[1] != '\0') p++;
+        name += *p;
+    }
     struct stat status;
-    if (!name_allowed(name) || stat(name, &status) != 0) return DOS_FILE_NOT_FOUND;
+    if (!name_allowed(name.c_str()) || stat(name.c_str(), &status) != 0) return DOS_FILE_NOT_FOUND;
     if (S_ISREG(status.st_mode)) return 0;
     if (S_ISDIR(status.st_mode) && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 0;
     return DOS_FILE_NOT_FOUND;

@@ -73,6 +73,33 @@ TEST(FileProbe, AnswersAsTheSystemDid) {
             << c.name.substr(0, 60) << " mask " << c.attributes;
 }
 
+// Only '*' and '?' are wildcards, as for the DOS search: '[' and '\\' are
+// bytes of the name, and a name without a wildcard is that one name.
+TEST(FileProbe, OnlyStarAndQuestionMarkAreWildcards) {
+    Tree tree;
+    const std::string& r = tree.root;
+    for (const char* name : {"/menu[1].bat", "/menu2.bat", "/a\\b.bat"}) fclose(fopen((r + name).c_str(), "w"));
+    mkdir((r + "/d[1]").c_str(), 0700);
+    fclose(fopen((r + "/d[1]/m.bat").c_str(), "w"));
+    struct Case { std::string name; int attributes; int want; };
+    const Case cases[] = {
+        {r + "/menu[1].bat", 0, 0},
+        {r + "/menu[2].bat", 0, DOS_FILE_NOT_FOUND},         // no set matching menu2.bat
+        {r + "/m[e]nu.bat", 0, DOS_FILE_NOT_FOUND},          // no set matching menu.bat
+        {r + "/menu[?].bat", 0, 0},
+        {r + "/menu[*", 0, 0},
+        {r + "/menu[3]*", 0, DOS_NO_MORE_FILES},
+        {r + "/d[1]/m.bat", 0, 0},
+        {r + "/d[1]/*.bat", 0, 0},
+        {r + "/d[1]", FILE_ATTRIBUTE_DIRECTORY, 0},
+        {r + "/a\\b.bat", 0, 0},
+        {r + "/a\\b.*", 0, 0},
+        {r + "/a\\*", 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(find_file(c.name.c_str(), c.attributes), c.want) << c.name.substr(r.size()) << " mask " << c.attributes;
+}
+
 TEST(FileProbe, RelativeNamesUseTheCurrentDirectory) {
     Tree tree;
     char here[4096];

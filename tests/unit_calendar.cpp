@@ -206,26 +206,64 @@ TEST_F(Calendar, ScheduleLinesFollowTheAnniversariesCutAt45Bytes) {
     EXPECT_EQ(17, list_day_entries(1, 1, 15));
 }
 
-TEST_F(Calendar, HundredsOfScheduleLinesAreAllListed) {
-    std::string bytes;
-    for (int i = 0; i < 400; ++i) bytes += ":2026/06/20:entry " + std::to_string(i) + "\n";
-    load(bytes);
-    fake_clear_output();
-    EXPECT_EQ(415, list_day_entries(6, 20, 15));
-    std::string output = fake_output();
-    EXPECT_NE(std::string::npos, output.find(padded("entry 399")));
-    EXPECT_NE(std::string::npos, output.find(at(2, 114) + "*" + padded("entry 99")));
+// A day's lines fill the rows down to the screen's last; when more are left
+// than that row holds, it counts them instead. Up to a full screen the bytes
+// are those of a list without a limit.
+TEST_F(Calendar, ScheduleLinesStopAtTheLastRowWhichCountsTheRest) {
+    struct Case { int lines; int terminal_rows; int base_row; int last_row; const char* last_text; };
+    const Case cases[] = {
+        {11, 0, 0, 25, "*entry 10"},              // not a terminal: the console's 25 rows
+        {12, 0, 0, 25, " ほか 2 件"},
+        {400, 0, 0, 25, " ほか 390 件"},
+        {10, 24, 0, 24, "*entry 9"},
+        {40, 24, 0, 24, " ほか 31 件"},
+        {26, 40, 0, 40, "*entry 25"},
+        {40, 30, 5, 25, " ほか 30 件"},               // B= moved the screen 5 rows down
+        {120, 120, 0, 99, " ほか 36 件"},             // a position names no row past 99
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lines) + " lines, " + std::to_string(c.terminal_rows) + " rows");
+        std::string bytes;
+        for (int i = 0; i < c.lines; ++i) bytes += ":2026/06/20:entry " + std::to_string(i) + "\n";
+        load(bytes);
+        fake_set_terminal(c.terminal_rows > 0, 80, c.terminal_rows);
+        base_row = static_cast<int16_t>(c.base_row);
+        fake_clear_output();
+        EXPECT_EQ(c.last_row + 1, list_day_entries(6, 20, LIST_FIRST_ROW));
+        std::string output = fake_output();
+        for (int row = LIST_FIRST_ROW; row < c.last_row; ++row)
+            EXPECT_NE(output.find(at(LIST_COLUMN, row) + "*" + padded("entry " + std::to_string(row - LIST_FIRST_ROW))),
+                      std::string::npos) << row;
+        std::string last = c.last_text;
+        EXPECT_NE(output.find(at(LIST_COLUMN, c.last_row) + last.substr(0, 1) + padded(last.substr(1))),
+                  std::string::npos);
+        EXPECT_EQ(output.find(at(LIST_COLUMN, c.last_row + 1)), std::string::npos);
+        EXPECT_EQ(static_cast<size_t>(c.last_row - LIST_FIRST_ROW + 1), count_of(output, "\x1b[") - 1);   // and the colour
+        base_row = 0;
+    }
+    fake_set_terminal(false);
 
-    // The screen lists them too and blanks every one after the key.
+    // The screen blanks every row it listed after the key, and no more.
     set_cursor(2026, 6, 20);
     fake_keys("q");
     fake_clear_output();
     ASSERT_EQ(-1, fake_run(run_calendar_screen));
-    output = fake_output();
-    size_t dashes = 0;
-    for (size_t p = 0; (p = output.find("  -  -  -  -  -  -  -  -  -  -  -  ", p)) != std::string::npos; ++p)
-        ++dashes;
-    EXPECT_EQ(400u, dashes);
+    EXPECT_EQ(11u, count_of(fake_output(), "  -  -  -  -  -  -  -  -  -  -  -  "));
+    std::vector<std::string> screen = render_text(fake_output());
+    EXPECT_EQ("~  -  -  -  -  -  -  -  -  -  -  -  " + std::string(11, ' ') + "~", screen[24].substr(0, 48));
+}
+
+// A million lines for one day once sent 54 MB at one '*': now a screenful.
+TEST_F(Calendar, AHugeDayWritesOneScreenful) {
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes += ":2026/06/20:a line of a day with far too many of them\n";
+    load(bytes);
+    set_cursor(2026, 6, 20);
+    fake_keys("q");
+    fake_clear_output();
+    ASSERT_EQ(-1, fake_run(run_calendar_screen));
+    EXPECT_LT(fake_output().size(), 4096u);
+    EXPECT_NE(fake_output().find(at(LIST_COLUMN, 25) + " " + padded("ほか 199990 件")), std::string::npos);
 }
 
 TEST_F(Calendar, HelpShowsTheScheduleFileAndTheLowBitsOfEveryDay) {

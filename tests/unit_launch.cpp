@@ -117,6 +117,31 @@ TEST_F(LaunchFile, OptionPromptAndField) {
     EXPECT_EQ(m.column, 7) << "the cursor waits on the first underscore";
 }
 
+// A prompt and its blank end inside the frame (column 70), cut between two
+// characters; the input row below stays the field's own.
+TEST_F(LaunchFile, ALongPromptIsCutToTheFrameBetweenCharacters) {
+    const std::string a = "\x82\xA0";   // a two-byte character, two columns
+    struct Case { std::string prompt; std::string row; };
+    const Case cases[] = {
+        {std::string(67, 'p'), " " + std::string(67, 'p') + " "},   // fits: as it always was
+        {std::string(90, 'p'), " " + std::string(67, 'p') + " "},
+        {std::string(66, 'p') + a + "xyz", " " + std::string(66, 'p') + " ~"},
+        {std::string(65, 'p') + a + "xyz", " " + std::string(65, 'p') + a + " "},
+        {"\x1b[07m" + std::string(80, 'p'), " " + std::string(67, 'p') + " "},   // colour takes no column
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prompt.size());
+        menu_slots[4].option_prompt = c.prompt.c_str();
+        fake_keys("\r");
+        fake_clear_output();
+        ASSERT_EQ(write_launch_file('4'), LAUNCH_WRITTEN);
+        ScreenModel m = model_of(fake_output());
+        EXPECT_EQ(m.text(PROMPT_COLUMN, PROMPT_ROW, FRAME_RIGHT - PROMPT_COLUMN + 10), c.row + std::string(10, '~'));
+        EXPECT_EQ(m.text(1, FIELD_ROW, FIELD_MARK_COLUMN), std::string(FIELD_MARK_COLUMN - 1, '~') + "=");
+    }
+    menu_slots[4].option_prompt = nullptr;
+}
+
 // Echo and stored text for typed keys; the option text is written as typed.
 TEST_F(LaunchFile, OptionTextEditing) {
     using namespace std::string_literals;
@@ -158,6 +183,13 @@ TEST_F(LaunchFile, OptionTextLimitKeepsCharactersWhole) {
         {std::string(253, 'a') + "\x83\x41" + "b\r", std::string(253, 'a') + "\x83\x41"},
         {std::string(300, 'a') + "\r", std::string(255, 'a')},
         {std::string(254, 'a') + "\x83\x41\b\x83\r", std::string(253, 'a') + "\x83"},
+        // Second bytes that are lead bytes too: ぁ, ゃ, 亜, ソ.
+        {std::string(253, 'a') + "\x82\x9F" + "b\r", std::string(253, 'a') + "\x82\x9F"},
+        {std::string(253, 'a') + "\x82\xE1\r", std::string(253, 'a') + "\x82\xE1"},
+        {std::string(253, 'a') + "\x88\x9F\r", std::string(253, 'a') + "\x88\x9F"},
+        {std::string(253, 'a') + "\x83\x5C\r", std::string(253, 'a') + "\x83\x5C"},
+        {std::string(254, 'a') + "\x82\x9F" + "b\r", std::string(254, 'a') + "b"},
+        {std::string(251, 'a') + "\x82\x9F\x82\x9F\x82\x9F\r", std::string(251, 'a') + "\x82\x9F\x82\x9F"},
     };
     for (const Case& c : cases) {
         fake_keys(c.keys);

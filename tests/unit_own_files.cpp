@@ -219,7 +219,7 @@ TEST_F(OwnFiles, AnyPathNamesTheMenuFile) {
         {"absolute path", {odd + "/m.bat"}, odd + "/m.bat"},
         {"absolute path before a setting", {odd + "/m.bat", "/F=2"}, odd + "/m.bat"},
         {"relative path", {"rel.bat", "/KC=12"}, "rel.bat"},
-        {"missing absolute path: the default", {dir + "/none.bat"}, "RUXMENU.BAT"},
+        {"missing absolute path: none", {dir + "/none.bat"}, ""},
         {"unknown /X word: ignored", {"rel.bat", "/X"}, "rel.bat"},
         {"/V is no path", {"/V", "rel.bat"}, "rel.bat"},
         {"a setting is no path", {"/G=" + dir + "/"}, "RUXMENU.BAT"},
@@ -231,7 +231,8 @@ TEST_F(OwnFiles, AnyPathNamesTheMenuFile) {
         if (child == 0) {
             fake_set_idle_limit(0);
             fake_run_entry(args);
-            _exit(opened_menu_file_name != nullptr && c.menu == opened_menu_file_name ? 0 : 1);
+            bool none = c.menu.empty() && opened_menu_file_name == nullptr;
+            _exit(none || (opened_menu_file_name != nullptr && c.menu == opened_menu_file_name) ? 0 : 1);
         }
         int status = 0;
         waitpid(child, &status, 0);

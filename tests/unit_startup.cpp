@@ -98,34 +98,49 @@ TEST_F(Startup, VerboseNeedsACapitalVWithABlankAfterIt) {
 TEST_F(Startup, MissingMenuFileIsReportedWithTheArgumentCount) {
     fake_set_idle_limit(0);
     mkdir("dir.bat", 0700);   // a directory is no menu file
-    const struct { std::vector<std::string> arguments; const char* count; } cases[] = {
-        {{"ruxmenu", "missing.bat"}, "2"},
-        {{"ruxmenu"}, "1"},
-        {{"ruxmenu", "/F=2", "dir.bat", "/V"}, "4"},
+    const struct { std::vector<std::string> arguments; const char* name; const char* count; } cases[] = {
+        {{"ruxmenu", "missing.bat"}, "missing.bat", "2"},
+        {{"ruxmenu"}, "RUXMENU.BAT", "1"},
+        {{"ruxmenu", "/F=2", "dir.bat", "/V"}, "dir.bat", "4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.count);
         forget_previous_run();
         fake_clear_output();
         EXPECT_EQ(1, fake_run_entry(c.arguments));
-        const std::string message = std::string("\a メニューファイル RUXMENU.BAT が見つかりません .... ") +
+        const std::string message = std::string("\a メニューファイル ") + c.name + " が見つかりません .... " +
                                     c.count + " \r\n";
         EXPECT_TRUE(starts_with(fake_output(), message)) << fake_output().substr(0, 80);
         EXPECT_EQ(nullptr, opened_menu_file_name);
-        EXPECT_STREQ("RUXMENU.BAT", menu_file_name);
+        EXPECT_STREQ(c.name, menu_file_name);
     }
     EXPECT_EQ(std::string(36, ' '), key_map);
     EXPECT_EQ(0, sleep_minutes);
 }
 
-TEST_F(Startup, AMissingMenuFileFallsBackToRuxmenuBatSilently) {
-    write_file("RUXMENU.BAT", ":1 Fallback\n");
-    fake_key_at(2000, '1');
-    EXPECT_EQ(0, fake_run_entry({"ruxmenu", "missing.bat"}));
-    EXPECT_EQ(std::string::npos, fake_output().find("が見つかりません"));
-    EXPECT_STREQ("RUXMENU.BAT", opened_menu_file_name);
-    EXPECT_STREQ("[1]:Fallback", menu_slots[1].label);
-    EXPECT_EQ("RUXMENU.BAT 1 \r\n", file_bytes("_T.BAT"));
+// In a shared directory the RUXMENU.BAT beside a missing name may be anyone's:
+// a named file runs itself or nothing. Only '*' and '?' are wildcards.
+TEST_F(Startup, ANamedMenuFileRunsItselfOrNothingNeverRuxmenuBat) {
+    write_file("RUXMENU.BAT", ":1 Planted\n");
+    write_file("menu[1].bat", ":1 Bracket\n");
+    write_file("menu2.bat", ":1 Two\n");   // what the set [2] would match
+    const struct { const char* name; const char* launch; } cases[] = {
+        {"menu[1].bat", "menu[1].bat 1 \r\n"},
+        {"menu[2].bat", nullptr},
+        {"missing.bat", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forget_previous_run();
+        remove("_T.BAT");
+        fake_key_at(2000, '1');
+        EXPECT_EQ(c.launch != nullptr ? 0 : 1, fake_run_entry({"ruxmenu", c.name}));
+        EXPECT_STREQ(c.name, menu_file_name);
+        EXPECT_EQ(c.launch == nullptr, fake_output().find("が見つかりません") != std::string::npos);
+        EXPECT_EQ(std::string::npos, fake_output().find("Planted"));
+        if (c.launch != nullptr) EXPECT_EQ(c.launch, file_bytes("_T.BAT"));
+        else EXPECT_NE(0, access("_T.BAT", F_OK));
+    }
 }
 
 TEST_F(Startup, TheLastPlainArgumentNamesTheMenuFile) {

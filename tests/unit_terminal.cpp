@@ -160,6 +160,22 @@ TEST(Keys, TimingDecidesBetweenALoneEscapeAndASequence) {
 
 // ---- the calendar and the option input ----
 
+// Home goes to the day it is pressed on, not to the day the calendar opened.
+TEST_F(Terminal, HomeAfterMidnightIsTheNewDay) {
+    fresh();
+    fake_set_clock(2026, 12, 20, 23, 59, 58);
+    fake_key_at(500, '*');
+    fake_key_at(700, '4');   // the 19th
+    for (unsigned char b : "\x1b[H"s) fake_key_at(3000, b);   // 00:00:01 on the 21st
+    EXPECT_EQ(run(), EXIT_BREAK);
+    std::string calendar = after_last(fake_output(), "Calender system");
+    const std::string header = locate_seq(CALENDAR_GRID_COLUMN, CALENDAR_GRID_ROW);
+    size_t last = calendar.rfind(header);
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(calendar.substr(last + header.size(), 10), "2026-12-21");
+    EXPECT_NE(calendar.find(header + "2026-12-19"), std::string::npos);
+}
+
 TEST_F(Terminal, CalendarMovesOnArrowsPageKeysAndHome) {
     struct Case {
         std::string keys;
@@ -440,6 +456,59 @@ TEST_F(Terminal, HostileTitleLabelAndScheduleTextArePlaceholders) {
     EXPECT_NE(out.find("?]0;owned?Title"), std::string::npos);
     EXPECT_NE(out.find("?]52;c;eA==?Zero"), std::string::npos);
     EXPECT_NE(out.find("?]0;x?today"), std::string::npos);
+}
+
+// Names and header values reach the screen as the files and the command line
+// hold them (a UTF-8 header keeps its DF= and G= bytes for the file system):
+// every screen that shows one shows it neutralised.
+TEST_F(Terminal, HostileNamesAndHeaderValuesArePlaceholdersOnEveryScreen) {
+    const std::string osc0 = "\x1b]0;owned\x07", shown0 = "?]0;owned?";
+    const std::string osc52 = "\x1b]52;c;eA==\x07", shown52 = "?]52;c;eA==?";
+    const std::string utf8 = "REM TITLE=\xE3\x81\x82\r\n";   // read as UTF-8: header bytes kept
+    write_file(osc0 + "m.bat", utf8 + ":1 one\r\n");
+    write_file("g.bat", utf8 + "REM G=" + osc52 + "/\r\n:1 one\r\n");
+    write_file("df.bat", utf8 + "REM DF=" + osc0 + ".dat\r\n:1 one\r\n");
+    write_file(osc0 + ".dat", ":2026/12/20:x\r\n");
+    struct Case {
+        const char* screen;
+        std::vector<std::string> arguments;   // after the program's path
+        std::string program;
+        std::string shown;
+        int code;   // 1: nothing to launch, 2: the launch file cannot be written
+    };
+    const Case cases[] = {
+        {"trace: menufile", {"/V", osc0 + "m.bat"}, "ruxmenu", " menufile = " + shown0 + "m.bat\r\n", 0},
+        {"trace: menu file", {"/V", osc0 + "m.bat"}, "ruxmenu", " menu file  " + shown0 + "m.bat ", 0},
+        {"trace: UTF-8 note", {"/V", osc0 + "m.bat"}, "ruxmenu", " " + shown0 + "m.bat: UTF-8\r\n", 0},
+        {"not-found message", {osc52 + "x.bat"}, "ruxmenu", "メニューファイル " + shown52 + "x.bat が", 1},
+        {"trace: start directory", {"/V", "menu.bat"}, osc0 + "/ruxmenu", " 起動パス = " + shown0 + "/\r\n", 0},
+        {"trace: launch file", {"/V", "g.bat"}, "ruxmenu", " _t.bat is  " + shown52 + "/_t.bat \r\n", 2},
+        {"listing: header G=", {"g.bat"}, "ruxmenu", " GO is " + shown52 + "/_t.bat\r\n", 2},
+        {"error: header G=", {"g.bat"}, "ruxmenu", "launch file " + shown52 + "/_t.bat:", 2},
+        {"listing: /G=", {"/G=" + osc0, "menu.bat"}, "ruxmenu", " GO is " + shown0 + "_t.bat\r\n", 0},
+        {"calendar help: header DF=", {"df.bat"}, "ruxmenu", " 予定表 = " + shown0 + ".dat\r\n", 0},
+        {"calendar help: /DF=", {"/DF=" + osc0 + ".dat", "menu.bat"}, "ruxmenu", " 予定表 = " + shown0 + ".dat\r\n", 0},
+        {"trace: date file", {"/V", "/DF=" + osc52 + ".dat", "sub/m.bat"}, "ruxmenu", " date file  sub/" + shown52 + ".dat (", 0},
+    };
+    std::filesystem::create_directory("sub");
+    write_file("sub/m.bat", ":1 one\r\n");
+    write_file("sub/" + osc52 + ".dat", "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        fresh();
+        fake_error_text.clear();
+        // '?': the listing, then the calendar help; then '1' launches.
+        fake_key_at(1000, '?');
+        fake_key_at(1100, ' ');
+        fake_key_at(1200, ' ');
+        fake_key_at(1300, '1');
+        std::vector<std::string> arguments = {c.program};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(fake_run_entry(arguments), c.code);
+        std::string out = fake_output() + fake_error_text;
+        EXPECT_EQ(out.find("\x1b]"), std::string::npos);
+        EXPECT_NE(out.find(c.shown), std::string::npos) << out.substr(0, 300);
+    }
 }
 
 TEST(Usage, ShortHelpIsTheLongOne) {
