@@ -87,13 +87,13 @@ void define_slot(char* line, int index) {
 
 // A line that begins with ':'; returns the state after it.
 int colon_line(char* line, int* current_slot) {
-    if (compare_text_n(line + 1, "_SLEEP ", 7) == 0) {
+    int index = label_slot(line);
+    if (index == SLEEP_LABEL) {
         int16_t minutes = decimal_value(line + 8);
         if (minutes > 0) sleep_minutes = minutes;
         return STATE_OUTSIDE;
     }
-    int index = key_to_index(static_cast<unsigned char>(line[1]));
-    if (index == NO_SLOT || line[2] != ' ') return STATE_OUTSIDE;
+    if (index == NO_SLOT) return STATE_OUTSIDE;
     if (menu_slots[index].flags & SLOT_DEFINED) {
         key_map[index] = '#';   // a repeated label: the first definition stays
         return STATE_OUTSIDE;
@@ -104,6 +104,13 @@ int colon_line(char* line, int* current_slot) {
 }
 
 }  // namespace
+
+int label_slot(const char* piece) {
+    if (piece[0] != ':') return NO_SLOT;
+    if (compare_text_n(piece + 1, "_SLEEP ", 7) == 0) return SLEEP_LABEL;
+    int index = key_to_index(static_cast<unsigned char>(piece[1]));
+    return index != NO_SLOT && piece[2] == ' ' ? index : NO_SLOT;
+}
 
 // Reads the menu file once into the slot table and its companions, tracing
 // every line in verbose mode. 0 at the end of the file, -1 when it cannot be opened.
