@@ -914,6 +914,37 @@ else
     done
     [ ! -e x ] && [ ! -e y ] || fail "the option text ran something"
     [ ! -e _T.BAT ] || fail "the launch file was left behind"
+
+    # The wrapper ended by a signal while the menu is shown: the program must
+    # not stay behind drawing over the shell. SIGKILL cannot be passed on:
+    # the program itself ends when its parent is gone.
+    for sig in USR1 KILL; do
+        begin "the wrapper ended by SIG$sig: the program ends too"
+        cp "$examples/menu.bat" "$examples/date.dat" .
+        # As from a shell that keeps the terminal: the wrapper is not the
+        # session leader, whose end would hang the terminal up.
+        printf '#!/bin/sh\nexec 3<&0\nout=$1\nshift\n"$@" 0<&3 3<&- &\necho $! >"$out"\nwhile [ ! -e stop ]; do sleep 0.1; done\n' >start.sh
+        rm -f stop
+        (while [ ! -e stop ]; do sleep 0.1; done) | LC_ALL=C.UTF-8 TERM=xterm timeout 60 script -qfec \
+            "sh '$dir/start.sh' '$dir/wpid' '$wrapper' --program '$real' menu.bat" typescript >/dev/null &
+        await "$frame" 1
+        wpid=$(cat wpid 2>/dev/null)
+        ppid=$(ps -o pid= --ppid "$wpid" 2>/dev/null | tr -d ' ' | head -n 1)
+        if [ -z "$wpid" ] || [ -z "$ppid" ]; then
+            fail "no wrapper or program to signal"
+            continue
+        fi
+        kill -"$sig" "$wpid"
+        tries=0
+        while kill -0 "$ppid" 2>/dev/null && [ "$tries" -lt 600 ]; do sleep 0.05; tries=$((tries + 1)); done
+        if kill -0 "$ppid" 2>/dev/null; then
+            fail "the program was left running after SIG$sig to the wrapper"
+            kill -TERM "$ppid" 2>/dev/null
+        fi
+        kill -TERM "$wpid" 2>/dev/null
+        : >stop
+        wait
+    done
 fi
 
 echo "$cases cases, $failures failures, $skipped parts skipped"
