@@ -40,6 +40,8 @@ uint16_t get_exit_row();
 
 // Reads the menu file once at start-up: 0 at its end, -1 when it cannot be opened.
 int read_menu_file(const char* name);
+// The header alone, as read_menu_file reads it: its settings and title.
+int read_menu_header(const char* name);
 // What the reader makes of one piece of a line (at most 99 bytes, wherever it
 // starts in the line): the slot of an entry label ":X " (X 0-9 or A-Z),
 // SLEEP_LABEL for ":_SLEEP ", else NO_SLOT.

@@ -112,9 +112,10 @@ int label_slot(const char* piece) {
     return index != NO_SLOT && piece[2] == ' ' ? index : NO_SLOT;
 }
 
-// Reads the menu file once into the slot table and its companions, tracing
-// every line in verbose mode. 0 at the end of the file, -1 when it cannot be opened.
-int read_menu_file(const char* name) {
+namespace {
+
+// The whole file, or only its header (up to the first line that begins with ':').
+int read_menu(const char* name, bool header_only) {
     TextFile* file = open_text_file(name);
     if (file == nullptr) return -1;
     opened_menu_file_name = name;
@@ -139,11 +140,20 @@ int read_menu_file(const char* name) {
             put_repeat(40, ' ');
             print_text("---->  %2d\n", state);
         }
+        if (header_only && state != STATE_HEADER) break;
     }
     close_text_file(file);
     if (verbose_flag) print_text("\nend\n");
     return 0;
 }
+
+}  // namespace
+
+// Reads the menu file once into the slot table and its companions, tracing
+// every line in verbose mode. 0 at the end of the file, -1 when it cannot be opened.
+int read_menu_file(const char* name) { return read_menu(name, false); }
+
+int read_menu_header(const char* name) { return read_menu(name, true); }
 
 // An option line of an entry: "?=" asks for option text (the first such line
 // counts), "24" puts the exit row on 24; anything else is ignored.

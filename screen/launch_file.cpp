@@ -105,6 +105,12 @@ int last_character_length(const char* buffer, int count) {
     return length;
 }
 
+// Whether buffer[0..count-1] ends with a lead byte that waits for its trail.
+bool ends_in_lead(const char* buffer, int count) {
+    return count > 0 && is_sjis_lead(static_cast<unsigned char>(buffer[count - 1])) &&
+           last_character_length(buffer, count) == 1;
+}
+
 // Erases the last character, both columns of a two-byte one, so the text
 // kept is always the text shown.
 void erase_last(char* buffer, int* count) {
@@ -141,11 +147,13 @@ int edit_line(char* buffer, int* count) {
             erase_last(buffer, count);
         } else if (key >= 0x20 && key <= 0xFC && !trail_of_refused) {
             int room = LINE_BUFFER_SIZE - 1 - *count;
-            if (room >= (is_sjis_lead(key) ? 2 : 1)) {
+            // A trail byte completes its character, whatever its value (ぁ's 0x9F is a lead byte too).
+            bool lead = is_sjis_lead(key) && !ends_in_lead(buffer, *count);
+            if (room >= (lead ? 2 : 1)) {
                 put_char(key);
                 buffer[(*count)++] = static_cast<char>(key);
             } else {
-                refused_lead = is_sjis_lead(key);
+                refused_lead = lead;
             }
         } else if (key == 0x0D || key == 0x0A) {
             buffer[*count] = '\0';

@@ -45,7 +45,7 @@ int answer_menu_file(int argc, char** argv) {
 }
 
 int answer_launch_path(int argc, char** argv) {
-    bool chosen = read_start_settings(argc, argv);
+    bool chosen = read_launch_settings(argc, argv);
     return answer_line(launch_file_path, chosen ? 0 : ANSWER_DEFAULT);
 }
 

@@ -93,11 +93,11 @@ void look_for_schedule_beside_menu() {
 
 }  // namespace
 
-bool read_start_settings(int argc, char** argv) {
+bool read_launch_settings(int argc, char** argv) {
     line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
     if (line_buffer == nullptr) fail_program("cannot allocate", "the line buffer", ENOMEM);
     choose_menu_file(argc, argv);
-    if (find_file(menu_file_name, 0) == 0) read_menu_file(menu_file_name);
+    if (find_file(menu_file_name, 0) == 0) read_menu_header(menu_file_name);
     apply_command_line_settings(argc, argv);
     bool chosen = launch_file_path != nullptr;
     fill_defaults();

@@ -17,10 +17,10 @@ bool is_menu_file_word(const char* word);
 // --help or --version alone on the command line: prints the answer, true.
 bool answer_information_request(int argc, char** argv);
 [[noreturn]] void program_entry(int argc, char** argv);
-// The settings a run with these arguments starts with (the menu file, its
+// The settings a run with these arguments starts with (the menu file's
 // header, the command line, the defaults), read without a byte on the
 // screen; true when a G= setting chose the launch file.
-bool read_start_settings(int argc, char** argv);
+bool read_launch_settings(int argc, char** argv);
 // A question of the wrapper (--menu-file, --launch-path, --launch-line,
 // --block) answered on standard output: the exit status, or -1 when the
 // command line asks none.
