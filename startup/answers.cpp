@@ -99,9 +99,24 @@ bool names_menu(const char* line, const char* form, long form_length) {
     return strncmp(line, form, static_cast<size_t>(form_length)) == 0 && line[form_length] == ' ';
 }
 
+// Where the launch line starts: past lines of blanks (the screen saver's line
+// follows an empty one), unless the menu file's name itself begins there
+// with a line feed. *named: the line begins with the name and a blank.
+long find_line(const char* text, long length, const char* form, bool* named) {
+    long form_length = static_cast<long>(strlen(form));
+    long start = 0;
+    *named = names_menu(text, form, form_length);
+    for (long i = 0; !*named && i < length && (text[i] == ' ' || text[i] == '\r' || text[i] == '\n'); i++) {
+        if (text[i] != '\n') continue;
+        start = i + 1;
+        *named = names_menu(text + start, form, form_length);
+    }
+    return *named ? start + form_length + 1 : start;
+}
+
 // "m" alone when the line names menu (the name kept whole, CR and line feeds
 // included), else "m" and the line's first word; then the key and the option
-// words, one a line. The screen saver's line starts with a blank line.
+// words, one a line.
 int answer_launch_line(const char* menu) {
     char* form = name_in_line(menu);
     long bound = form != nullptr ? static_cast<long>(strlen(form)) + OPTION_ROOM : 0;
@@ -110,16 +125,8 @@ int answer_launch_line(const char* menu) {
     long length = read_input(text, bound);
     if (length < 0 || memchr(text, '\0', static_cast<size_t>(length)) != nullptr) return finish(LINE_REFUSED);
     text[length] = '\0';
-    // The line may follow lines of blanks; a name may begin with a line feed.
-    long form_length = static_cast<long>(strlen(form));
-    long start = 0;
-    bool named = names_menu(text + start, form, form_length);
-    for (long i = 0; !named && i < length && (text[i] == ' ' || text[i] == '\r' || text[i] == '\n'); i++) {
-        if (text[i] != '\n') continue;
-        start = i + 1;
-        named = names_menu(text + start, form, form_length);
-    }
-    long rest = named ? start + form_length + 1 : start;
+    bool named = false;
+    long rest = find_line(text, length, form, &named);
     long end = rest;
     while (end < length && text[end] != '\n') end++;
     if (end > rest && text[end - 1] == '\r') end--;

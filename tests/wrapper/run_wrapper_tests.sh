@@ -643,11 +643,12 @@ nl='
 '
 kana80=$(i=0; while [ "$i" -lt 80 ]; do printf '\343\202\242'; i=$((i + 1)); done)
 options150=$(printf '%150s' '' | tr ' ' o)
-for kind in cr newline kana; do
+for kind in cr newline "leading newline" kana; do
     begin "menu file name with $kind"
     case $kind in
     cr) menu_name=$(printf 'cr\r.bat') line_name=$menu_name decoy=cr.bat ;;
     newline) menu_name="nl$nl.bat" line_name="nl$(printf '\r')$nl.bat" decoy=nl ;;
+    "leading newline") menu_name="${nl}lead.bat" line_name="$(printf '\r')${nl}lead.bat" decoy=lead.bat ;;
     kana) menu_name=$kana80.bat line_name=$menu_name decoy=x.bat ;;
     esac
     printf ':1 one\necho "right $#"\n' >"$menu_name"
