@@ -678,6 +678,20 @@ rc=$?
 [ "$rc" -ne 0 ] || fail "exit code 0"
 [ -e keep.txt ] && [ -e keep.txt.bak ] || fail "a cut block ran"
 grep -q 'handed over whole' err || fail "no plain message: $(cat err)"
+# A TMPDIR on a file system that holds the launch file but not the block
+# (a private mount, so nothing outlives the case; root only).
+mkdir small
+if unshare -m sh -c 'mount -t tmpfs -o size=12k tmpfs small' 2>/dev/null; then
+    launch 1 0 "big.bat 1 "
+    unshare -m sh -c 'mount -t tmpfs -o size=12k tmpfs small &&
+        TMPDIR=$PWD/small LC_ALL=C "$@" </dev/null >out 2>err' sh "$wrapper" --program "$work/ruxmenu" big.bat
+    rc=$?
+    expect_rc 1
+    [ -e keep.txt ] && [ -e keep.txt.bak ] || fail "a cut block ran on a full file system"
+    grep -q 'handed over whole' err || fail "no plain message on a full file system: $(cat err)"
+else
+    skip "a full file system: no private tmpfs mount (not root)"
+fi
 # The program's side: a full device is a failure, with a message.
 "$real" --block big.bat 1 >/dev/full 2>err
 rc=$?
