@@ -163,6 +163,25 @@ void close_text_file(TextFile* file);
 // platform_replace_file (the old file or the new one whole). 0, or the errno value.
 int replace_text_file(const char* path, const char* text);
 
+// ---- answers to the wrapper (answer_output.cpp) ----
+// Text for a shell script: the locale's codeset, and standard output whose
+// every write and close is checked, for a one-shot answer outside the screen.
+// Makes a full disk, a file size limit and a closed pipe failed writes that
+// the answer reports, not signals that end the program unexplained.
+void begin_answer();
+// Chooses the conversion of Shift-JIS (from_utf8 false) or UTF-8 text into
+// the codeset of the locale the environment names; the bytes pass unchanged
+// when the two agree, under C or POSIX, or when iconv knows no conversion.
+void start_answer_text(bool from_utf8);
+// Writes text converted; a character with no form in the codeset, a broken
+// one and one cut at the end of the text each become one '?', and what came
+// before it is written once. False after a failed write.
+bool answer_text(const char* text, size_t count);
+bool answer_bytes(const char* bytes, size_t count);   // unconverted
+// Flushes and closes standard output: 0, or the errno value of the first
+// failed write or of the close.
+int finish_answer();
+
 // ---- text helpers (text.cpp) ----
 int compare_text(const char* a, const char* b);
 int compare_text_n(const char* a, const char* b, int n);

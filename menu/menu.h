@@ -2,6 +2,7 @@
 // reader and the diagnostic listing of the "?" key.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct MenuSlot {
@@ -39,6 +40,26 @@ uint16_t get_exit_row();
 
 // Reads the menu file once at start-up: 0 at its end, -1 when it cannot be opened.
 int read_menu_file(const char* name);
+// The header alone, as read_menu_file reads it: its settings and title.
+int read_menu_header(const char* name);
+// What the reader makes of one piece of a line (at most 99 bytes, wherever it
+// starts in the line): the slot of an entry label ":X " (X 0-9 or A-Z),
+// SLEEP_LABEL for ":_SLEEP ", else NO_SLOT.
+constexpr int SLEEP_LABEL = -2;
+int label_slot(const char* piece);
+
+// The commands of the entry of key ("0"-"9", "A"-"Z", or "_SLEEP" for the
+// block the screen saver counts down to), found as read_menu_file finds the
+// entries: the whole lines after the label's line up to the next label, REM
+// lines left out, in the file's own bytes (UTF-8 or Shift-JIS, *utf8 says
+// which). BLOCK_FOUND with the bytes in *block (malloc'd, *length of them),
+// BLOCK_NO_ENTRY, BLOCK_EMPTY (no command), or BLOCK_FAILED (the file cannot
+// be read, or no memory).
+constexpr int BLOCK_FOUND = 0;
+constexpr int BLOCK_FAILED = 1;
+constexpr int BLOCK_NO_ENTRY = 2;
+constexpr int BLOCK_EMPTY = 3;
+int find_entry_block(const char* name, const char* key, char** block, size_t* length, bool* utf8);
 void apply_slot_line(const char* text, int slot);
 void store_option_prompt(const char* text, int slot);
 

@@ -87,13 +87,13 @@ void define_slot(char* line, int index) {
 
 // A line that begins with ':'; returns the state after it.
 int colon_line(char* line, int* current_slot) {
-    if (compare_text_n(line + 1, "_SLEEP ", 7) == 0) {
+    int index = label_slot(line);
+    if (index == SLEEP_LABEL) {
         int16_t minutes = decimal_value(line + 8);
         if (minutes > 0) sleep_minutes = minutes;
         return STATE_OUTSIDE;
     }
-    int index = key_to_index(static_cast<unsigned char>(line[1]));
-    if (index == NO_SLOT || line[2] != ' ') return STATE_OUTSIDE;
+    if (index == NO_SLOT) return STATE_OUTSIDE;
     if (menu_slots[index].flags & SLOT_DEFINED) {
         key_map[index] = '#';   // a repeated label: the first definition stays
         return STATE_OUTSIDE;
@@ -105,9 +105,17 @@ int colon_line(char* line, int* current_slot) {
 
 }  // namespace
 
-// Reads the menu file once into the slot table and its companions, tracing
-// every line in verbose mode. 0 at the end of the file, -1 when it cannot be opened.
-int read_menu_file(const char* name) {
+int label_slot(const char* piece) {
+    if (piece[0] != ':') return NO_SLOT;
+    if (compare_text_n(piece + 1, "_SLEEP ", 7) == 0) return SLEEP_LABEL;
+    int index = key_to_index(static_cast<unsigned char>(piece[1]));
+    return index != NO_SLOT && piece[2] == ' ' ? index : NO_SLOT;
+}
+
+namespace {
+
+// The whole file, or only its header (up to the first line that begins with ':').
+int read_menu(const char* name, bool header_only) {
     TextFile* file = open_text_file(name);
     if (file == nullptr) return -1;
     opened_menu_file_name = name;
@@ -132,11 +140,20 @@ int read_menu_file(const char* name) {
             put_repeat(40, ' ');
             print_text("---->  %2d\n", state);
         }
+        if (header_only && state != STATE_HEADER) break;
     }
     close_text_file(file);
     if (verbose_flag) print_text("\nend\n");
     return 0;
 }
+
+}  // namespace
+
+// Reads the menu file once into the slot table and its companions, tracing
+// every line in verbose mode. 0 at the end of the file, -1 when it cannot be opened.
+int read_menu_file(const char* name) { return read_menu(name, false); }
+
+int read_menu_header(const char* name) { return read_menu(name, true); }
 
 // An option line of an entry: "?=" asks for option text (the first such line
 // counts), "24" puts the exit row on 24; anything else is ignored.

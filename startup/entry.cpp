@@ -14,10 +14,10 @@
 
 char* menu_file_name = nullptr;
 char* start_directory = nullptr;
+char default_menu_file[] = "RUXMENU.BAT";
 
 namespace {
 
-char default_menu_file[] = "RUXMENU.BAT";
 char default_launch_file[] = "_T.BAT";
 char default_schedule_file[] = "date.dat";
 char empty_directory[] = "";
@@ -91,6 +91,17 @@ void look_for_schedule_beside_menu() {
 }
 
 }  // namespace
+
+bool read_launch_settings(int argc, char** argv) {
+    line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
+    if (line_buffer == nullptr) fail_program("cannot allocate", "the line buffer", ENOMEM);
+    choose_menu_file(argc, argv);
+    if (find_file(menu_file_name, 0) == 0) read_menu_header(menu_file_name);
+    apply_command_line_settings(argc, argv);
+    bool chosen = launch_file_path != nullptr;
+    fill_defaults();
+    return chosen;
+}
 
 bool is_menu_file_word(const char* word) {
     if (word[0] != '/') return true;

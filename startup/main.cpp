@@ -4,6 +4,8 @@
 
 int main(int argc, char** argv) {
     if (answer_information_request(argc, argv)) return 0;
+    int answer = answer_wrapper_question(argc, argv);
+    if (answer >= 0) return answer;
     platform_start(argc, argv);
     program_entry(argc, argv);
 }

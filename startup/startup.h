@@ -3,6 +3,7 @@
 
 extern char* menu_file_name;
 extern char* start_directory;
+extern char default_menu_file[];   // when no word names one
 
 char* find_substring(const char* text, const char* pattern);
 char* cut_to_directory(char* path);   // cut after the last '/'
@@ -16,3 +17,11 @@ bool is_menu_file_word(const char* word);
 // --help or --version alone on the command line: prints the answer, true.
 bool answer_information_request(int argc, char** argv);
 [[noreturn]] void program_entry(int argc, char** argv);
+// The settings a run with these arguments starts with (the menu file's
+// header, the command line, the defaults), read without a byte on the
+// screen; true when a G= setting chose the launch file.
+bool read_launch_settings(int argc, char** argv);
+// A question of the wrapper (--menu-file, --launch-path, --launch-line,
+// --block) answered on standard output: the exit status, or -1 when the
+// command line asks none.
+int answer_wrapper_question(int argc, char** argv);

@@ -181,6 +181,8 @@ TEST_F(LaunchFile, OptionTextLimitKeepsCharactersWhole) {
     } cases[] = {
         {std::string(254, 'a') + "\x83\x41" + "b\r", std::string(254, 'a') + "b"},
         {std::string(253, 'a') + "\x83\x41" + "b\r", std::string(253, 'a') + "\x83\x41"},
+        // A trail byte that is also a lead byte (ぁ, 0x82 0x9F) still ends its character.
+        {std::string(253, 'a') + "\x82\x9f" + "b\r", std::string(253, 'a') + "\x82\x9f"},
         {std::string(300, 'a') + "\r", std::string(255, 'a')},
         {std::string(254, 'a') + "\x83\x41\b\x83\r", std::string(253, 'a') + "\x83"},
         // Second bytes that are lead bytes too: ぁ, ゃ, 亜, ソ.

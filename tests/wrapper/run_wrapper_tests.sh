@@ -1,10 +1,12 @@
 #!/bin/sh
-# Tests of ruxmenu-run.  A stand-in program plays ruxmenu's part: each run
-# writes a prepared launch file and exits with a prepared code.  With a
-# ruxmenu binary as argument the example menu is also run through the real
-# program in a pseudo-terminal.
+# Tests of ruxmenu-run.  A stand-in program plays ruxmenu's menu screen: each
+# run writes a prepared launch file and exits with a prepared code; the
+# questions the wrapper asks about the menu file go to the real program.  The
+# example menu is also run through the real program in a pseudo-terminal.
 #
-# Usage: sh run_wrapper_tests.sh [RUXMENU]
+# Usage: sh run_wrapper_tests.sh RUXMENU
+# WRAPPER_SHELL (dash, bash...) runs the wrapper; WRAPPER_PREFIX (such as
+# "faketime -f +3650d") goes before each run of it.
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -12,12 +14,34 @@ wrapper=$root/ruxmenu-run
 examples=$root/examples
 real=${1:-}
 case $real in
-"" | /*) ;;
+"") echo "SKIP: no ruxmenu program given"; exit 77 ;;
+/*) ;;
 *) real=$PWD/$real ;;
 esac
+REAL_RUXMENU=$real
+export REAL_RUXMENU
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wrapper-tests.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
+# The wrapper under the shell asked for: a stub that keeps its pid and $0.
+if [ -n "${WRAPPER_SHELL:-}" ]; then
+    command -v "$WRAPPER_SHELL" >/dev/null || { echo "SKIP: no $WRAPPER_SHELL"; exit 77; }
+    printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$WRAPPER_SHELL" "$wrapper" >"$work/ruxmenu-run"
+    chmod +x "$work/ruxmenu-run"
+    wrapper=$work/ruxmenu-run
+fi
+# WRAPPER_CLOCK=fixed: every process of the tests sees a clock years after
+# the file system's time stamps, as after a clock stepped back during a run.
+if [ "${WRAPPER_CLOCK:-}" = fixed ]; then
+    for lib in /usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 \
+        /usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 ""; do
+        [ ! -f "$lib" ] || break
+    done
+    [ -n "$lib" ] || { echo "SKIP: no libfaketime"; exit 77; }
+    LD_PRELOAD=$lib FAKETIME="@2036-06-15 12:00:00" FAKETIME_NO_CACHE=1 TZ=UTC
+    export LD_PRELOAD FAKETIME FAKETIME_NO_CACHE TZ
+    [ "$(date +%Y)" = 2036 ] || { echo "FAIL: libfaketime does not move the clock here"; exit 1; }
+fi
 . "$here/cases.sh"
 skipped=0
 
@@ -85,6 +109,9 @@ expect_call() {
 # input, so no case can loop for ever.
 cat >"$work/ruxmenu" <<'EOF'
 #!/bin/sh
+case ${1:-} in
+--menu-file | --launch-path | --launch-line | --block) exec "$REAL_RUXMENU" "$@" ;;
+esac
 n=$(($(cat "$FAKE/runs" 2>/dev/null || echo 0) + 1))
 echo "$n" >"$FAKE/runs"
 # The wrapper's own launch directory comes first, as /G=DIR/; it is not
@@ -103,7 +130,7 @@ printf '%s\n' "$@" >"$FAKE/$n.args"
 [ ! -f "$FAKE/$n.old" ] || touch -d '2001-01-01' "$launch"
 # Waits to be signalled, noting which signal came, or for the file "go".
 if [ -f "$FAKE/$n.wait" ]; then
-    for s in INT TERM HUP; do trap "echo $s >>'$FAKE/signals'; exit 9" "$s"; done
+    for s in INT TERM HUP USR1 USR2 QUIT ALRM PIPE; do trap "echo $s >>'$FAKE/signals'; exit 9" "$s"; done
     echo $$ >"$FAKE/pid"
     while [ ! -f "$FAKE/go" ]; do sleep 0.05; done
 fi
@@ -276,7 +303,7 @@ expect_call 1 1
 for where in beside build path none; do
     begin "program $where"
     mkdir -p bin/build elsewhere
-    cp "$wrapper" bin/ruxmenu-run
+    cp "$root/ruxmenu-run" bin/ruxmenu-run
     case $where in
     beside) cp "$work/ruxmenu" bin/ruxmenu ;;
     build) cp "$work/ruxmenu" bin/build/ruxmenu ;;
@@ -361,7 +388,7 @@ for variant in lf crlf bom; do
     : >precious
     while IFS='|' read -r key words expected note; do
         # shellcheck disable=SC2086
-        LC_ALL=C "$wrapper" --run m.bat "$key" $words </dev/null >out 2>err
+        LC_ALL=C "$wrapper" --program "$real" --run m.bat "$key" $words </dev/null >out 2>err
         rc=$?
         [ "$rc" -eq 0 ] || fail "key $key: exit code $rc: $(cat err)"
         [ "$(tr '\n' '/' <out)" = "$expected" ] || fail "key $key printed [$(tr '\n' '/' <out)], expected [$expected]"
@@ -387,12 +414,12 @@ printf ':1 %s\necho "%s"\n' "$nihongo_utf8" "$hyouji_utf8" >u.bat
 printf ':1 %s\necho "%s"\n' "$nihongo_sjis" "$hyouji_sjis" >s.bat
 if [ "$(LC_ALL=C.UTF-8 locale charmap 2>/dev/null)" = UTF-8 ]; then
     for f in u.bat s.bat; do
-        LC_ALL=C.UTF-8 "$wrapper" --run "$f" 1 </dev/null >out 2>err
+        LC_ALL=C.UTF-8 "$wrapper" --program "$real" --run "$f" 1 </dev/null >out 2>err
         [ "$(cat out)" = "$hyouji_utf8" ] || fail "$f in C.UTF-8 printed [$(cat out)]"
     done
 fi
 # Under LC_ALL=C the bytes run as they are.
-LC_ALL=C "$wrapper" --run s.bat 1 </dev/null >out 2>err
+LC_ALL=C "$wrapper" --program "$real" --run s.bat 1 </dev/null >out 2>err
 [ "$(cat out)" = "$hyouji_sjis" ] || fail "s.bat under C printed [$(cat out)]"
 
 begin "a script menu runs whole"
@@ -403,7 +430,7 @@ cat <<X
 X
 echo "key=$1 words=$2"
 EOF
-LC_ALL=C "$wrapper" --run '+s.bat' 1 w </dev/null >out 2>err
+LC_ALL=C "$wrapper" --program "$real" --run '+s.bat' 1 w </dev/null >out 2>err
 [ "$(tr '\n' '/' <out)" = ":2 a label line inside a here-document/key=1 words=w/" ] ||
     fail "the script printed [$(tr '\n' '/' <out)] $(cat err)"
 
@@ -413,7 +440,7 @@ begin "a block of 10 MB"
     head -c 10485760 /dev/zero | tr '\0' x
     printf '\necho big-done\n:2 other\ntouch sentinel\n'
 } >big.bat
-LC_ALL=C timeout 60 "$wrapper" --run big.bat 1 </dev/null >out 2>err
+LC_ALL=C timeout 60 "$wrapper" --program "$real" --run big.bat 1 </dev/null >out 2>err
 [ "$(cat out)" = big-done ] || fail "the big block printed [$(head -c 100 out)] $(head -c 200 err)"
 [ ! -e sentinel ] || fail "the next block ran"
 
@@ -461,15 +488,17 @@ expect_rc 4
 [ "$(runs)" -eq 0 ] || fail "the program ran"
 grep -q 'cannot be removed' err || fail "no refusal: $(cat err)"
 
-begin "a launch file older than the run"
+# The clock says nothing about which run wrote a line: one stepped back
+# during the run must not make the user's own choice look stale.
+begin "a launch file with an old time stamp, written during the run"
 mkdir sub
 printf 'REM G=sub/\n:1 one\ntouch ran\n' >g.bat
 FAKE_LAUNCH=sub/_t.bat
 launch 1 0 "g.bat 1 "
 : >plan/1.old
 run g.bat
-expect_rc 4
-[ ! -e ran ] || fail "an old line ran"
+expect_rc 1
+[ -e ran ] || fail "the run's own line did not run: $(cat err)"
 
 begin "a launch line longer than the program writes"
 printf '#!/bin/sh\ntouch ran\n' >m.bat
@@ -495,13 +524,249 @@ wait "$first"
 [ "$(tr '\n' ' ' <a.log)" = "1 2 3 4 5 6 7 8 9 10 " ] || fail "a ran [$(tr '\n' ' ' <a.log)]"
 [ "$(tr '\n' ' ' <b.log)" = "1 2 3 4 5 6 7 8 9 10 " ] || fail "b ran [$(tr '\n' ' ' <b.log)]"
 
+# --- The program's reader decides what runs ---------------------------------------
+
+# Locales made for the tests, so that they need none installed.
+locales=$work/locales
+mkdir -p "$locales"
+if command -v localedef >/dev/null; then
+    for l in ja_JP.UTF-8:UTF-8 ja_JP.EUC-JP:EUC-JP; do
+        localedef -i ja_JP -f "${l#*:}" "$locales/${l%%:*}" >/dev/null 2>&1
+    done
+fi
+# Whether locale $1 can be used here (LOCPATH=$locales set for the ja ones).
+usable_locale() {
+    case $1 in
+    ja_*) [ "$(LOCPATH=$locales LC_ALL=$1 locale charmap 2>/dev/null)" = "${1#*.}" ] ;;
+    *) [ "$(LC_ALL=$1 locale charmap 2>/dev/null)" = "${1#*.}" ] || [ "$1" = C ] ;;
+    esac
+}
+# Runs the wrapper's --run under locale $1 with the rest as arguments.
+run_under() {
+    loc=$1
+    shift
+    LOCPATH=$locales LC_ALL=$loc "$wrapper" --program "$real" --run "$@" </dev/null >out 2>err
+    rc=$?
+}
+
+x95=$(printf '%95s' '' | tr ' ' x)
+kana47=$(i=0; while [ "$i" -lt 47 ]; do printf '\343\201\202'; i=$((i + 1)); done)
+x94=$(printf '%94s' '' | tr ' ' x)
+# The menu files of the block cases, by name.
+write_reader_menu() {
+    case $1 in
+    # ":2 Shown two" begins the second 99-byte piece of its line: an entry.
+    piece) printf 'REM %s:2 Shown two\necho shown-two\n:2 Real two\nREM ?=never asked\necho real-two\n' "$x95" ;;
+    # The countdown runs to the last ":_SLEEP n".
+    sleep2) printf ':_SLEEP 1\necho first\n:_SLEEP 2\necho second\n:1 one\necho one\n' ;;
+    # Shift-JIS whose only bytes above 0x7F are the last ones, or mid-file.
+    sjis_tail) printf ':1 one\nprintf %%s \261' ;;
+    sjis_tail3) printf ':1 one\nprintf %%s \261\262\263' ;;
+    sjis_mid) printf ':1 one\nprintf %%s \261\n:2 two\necho two\n' ;;
+    # A label inside a long line ends the block before that line: no half line runs.
+    midline) printf ':1 one\necho %s:2 two\necho after\n:3 three\n' "$x94" ;;
+    utf8) printf ':1 %s\nprintf %%s %s\n' "$hyouji_utf8" "$nihongo_utf8" ;;
+    # UTF-8: the pieces are cut by the converted bytes, 47 kana and "echo " are 99.
+    utf8_piece) printf 'echo %s:2 two\necho u2\n:2 later\necho later\n' "$kana47" ;;
+    sjis) printf ':1 %s\nprintf %%s %s\n' "$hyouji_sjis" "$nihongo_sjis" ;;
+    esac
+}
+
+begin "blocks found by the program's reader"
+# menu|key|locale|expected output (printf format); "note": no commands.
+while IFS='|' read -r menu key loc expected; do
+    usable_locale "$loc" || { skip "block of $menu under $loc: no such locale"; continue; }
+    write_reader_menu "$menu" >"$menu.bat"
+    run_under "$loc" "$menu.bat" "$key"
+    [ "$rc" -eq 0 ] || fail "$menu $key: exit code $rc: $(cat err)"
+    if [ "$expected" = note ]; then
+        [ ! -s out ] && grep -q 'has no commands' err || fail "$menu $key: ran [$(cat out)] $(cat err)"
+        continue
+    fi
+    printf "$expected" >expected
+    cmp -s expected out || fail "$menu $key under $loc printed [$(od -An -c out)], expected [$(od -An -c expected)]"
+done <<'EOF'
+piece|2|C|shown-two\n
+sleep2|_SLEEP|C|second\n
+sjis_tail|1|C.UTF-8|\357\275\261
+sjis_tail3|1|C.UTF-8|\357\275\261\357\275\262\357\275\263
+sjis_mid|1|C.UTF-8|\357\275\261
+sjis_mid|1|ja_JP.UTF-8|\357\275\261
+midline|1|C|note
+midline|2|C|after\n
+utf8|1|ja_JP.EUC-JP|\306\374\313\334\270\354
+sjis|1|ja_JP.EUC-JP|\306\374\313\334\270\354
+sjis|1|C|\223\372\226\173\214\352
+utf8_piece|2|C.UTF-8|u2\n
+EOF
+
+begin "the header's G= as the program reads it"
+# 47 kana: 99 bytes of "REM a..." in Shift-JIS, so ":x" starts a piece and
+# ends the header; "REM G=gdir/" is no setting then.
+mkdir gdir
+printf 'REM a%s:x\nREM G=gdir/\n:1 one\necho one\n' "$kana47" >g.bat
+launch 1 0 "g.bat 1 "
+run g.bat
+expect_rc 1
+[ "$(cat out)" = one ] || fail "the entry printed [$(cat out)] $(cat err)"
+[ -f plan/1.private ] || fail "no private launch directory: the wrapper read a G= the program does not"
+[ ! -e gdir/_t.bat ] && [ ! -e _T.BAT ] || fail "a launch file was left behind"
+
+# Option words in Shift-JIS, converted once each, a '?' for each character
+# that has no form: locale|word (printf format)|expected (printf format).
+begin "option words converted once"
+while IFS='|' read -r loc word expected; do
+    usable_locale "$loc" || { skip "option words under $loc: no such locale"; continue; }
+    printf "rec.sh 2 $word\\r\\n" >plan/1.launch
+    echo 0 >plan/1.rc
+    rm -f plan/runs calls call1
+    LOCPATH=$locales LC_ALL=$loc "$wrapper" --program "$work/ruxmenu" </dev/null >out 2>err
+    printf "2\\n$expected\\n" >expected
+    cmp -s expected call1 || fail "$word under $loc gave [$(od -An -c call1)], expected [$(od -An -c expected)]"
+done <<'EOF'
+C.UTF-8|\202\240\202|\343\201\202?
+C.UTF-8|xyz\202\240\375|xyz\343\201\202?
+ja_JP.UTF-8|\202\240\202|\343\201\202?
+ja_JP.EUC-JP|ab\207\100cd|ab?cd
+ja_JP.EUC-JP|\223\372\226\173|\306\374\313\334
+C|\202\240\202|\202\240\202
+EOF
+# At the 255-byte limit: 126 kana, 'a', a lead byte cut off.
+if usable_locale C.UTF-8; then
+    long_sjis=$(i=0; while [ "$i" -lt 126 ]; do printf '\202\240'; i=$((i + 1)); done)
+    long_utf8=$(i=0; while [ "$i" -lt 126 ]; do printf '\343\201\202'; i=$((i + 1)); done)
+    launch 1 0 "rec.sh 2 ${long_sjis}a$(printf '\202')"
+    rm -f plan/runs calls call1
+    run_in C.UTF-8
+    expect_call 1 "2
+${long_utf8}a?"
+fi
+
+# --- Menu file names: every byte counts, and is counted --------------------------
+
+nl='
+'
+kana80=$(i=0; while [ "$i" -lt 80 ]; do printf '\343\202\242'; i=$((i + 1)); done)
+options150=$(printf '%150s' '' | tr ' ' o)
+for kind in cr newline "leading newline" kana; do
+    begin "menu file name with $kind"
+    case $kind in
+    cr) menu_name=$(printf 'cr\r.bat') line_name=$menu_name decoy=cr.bat ;;
+    newline) menu_name="nl$nl.bat" line_name="nl$(printf '\r')$nl.bat" decoy=nl ;;
+    "leading newline") menu_name="${nl}lead.bat" line_name="$(printf '\r')${nl}lead.bat" decoy=lead.bat ;;
+    kana) menu_name=$kana80.bat line_name=$menu_name decoy=x.bat ;;
+    esac
+    printf ':1 one\necho "right $#"\n' >"$menu_name"
+    printf ':1 one\necho decoy\n' >"$decoy"
+    # As the program writes it: the name, each line feed in it as CR LF.
+    printf '%s 1 %s\r\n' "$line_name" "$options150" >plan/1.launch
+    echo 0 >plan/1.rc
+    run "$menu_name"
+    expect_rc 1
+    [ "$(cat out)" = "right 1" ] || fail "the entry printed [$(cat out)] $(cat err)"
+done
+
+# --- Handing the block over -------------------------------------------------------
+
+begin "a block that cannot be written whole never runs"
+{
+    printf ':1 one\n'
+    i=0
+    while [ "$i" -lt 2000 ]; do printf '# filler line %s\n' "$i"; i=$((i + 1)); done
+    printf 'rm -f "$RUXMENU_DIR/keep.txt.bak"\n'
+} >big.bat
+: >keep.txt
+: >keep.txt.bak
+# A file size limit of a few KiB on the private directory's files.
+(ulimit -f 8 && LC_ALL=C "$wrapper" --program "$real" --run big.bat 1 </dev/null >out 2>err)
+rc=$?
+[ "$rc" -ne 0 ] || fail "exit code 0"
+[ -e keep.txt ] && [ -e keep.txt.bak ] || fail "a cut block ran"
+grep -q 'handed over whole' err || fail "no plain message: $(cat err)"
+# A TMPDIR on a file system that holds the launch file but not the block
+# (a private mount, so nothing outlives the case; root only).
+mkdir small
+if unshare -m sh -c 'mount -t tmpfs -o size=12k tmpfs small' 2>/dev/null; then
+    launch 1 0 "big.bat 1 "
+    unshare -m sh -c 'mount -t tmpfs -o size=12k tmpfs small &&
+        TMPDIR=$PWD/small LC_ALL=C "$@" </dev/null >out 2>err' sh "$wrapper" --program "$work/ruxmenu" big.bat
+    rc=$?
+    expect_rc 1
+    [ -e keep.txt ] && [ -e keep.txt.bak ] || fail "a cut block ran on a full file system"
+    grep -q 'handed over whole' err || fail "no plain message on a full file system: $(cat err)"
+else
+    skip "a full file system: no private tmpfs mount (not root)"
+fi
+# The program's side: a full device is a failure, with a message.
+"$real" --block big.bat 1 >/dev/full 2>err
+rc=$?
+[ "$rc" -eq 1 ] && grep -q 'No space' err || fail "--block to a full device: $rc $(cat err)"
+
+# --- TMPDIR ------------------------------------------------------------------------
+
+# TMPDIR value|whether the private directory is made in it.
+while IFS='|' read -r tmp inside; do
+    begin "TMPDIR '$tmp'"
+    case $tmp in
+    missing*) ;;
+    *) mkdir -p -- "./$tmp" ;;
+    esac
+    launch 1 0 "rec.sh 1 "
+    TMPDIR=$tmp "$wrapper" --program "$work/ruxmenu" </dev/null >out 2>err
+    rc=$?
+    expect_rc 1
+    [ "$(calls)" -eq 1 ] || fail "the entry did not run: $(cat err)"
+    private=$(cat plan/1.private 2>/dev/null)
+    if [ "$inside" = yes ]; then
+        case $private in
+        "./$tmp"/ruxmenu-run.*) ;;
+        *) fail "private launch file $private" ;;
+        esac
+    else
+        case $private in
+        /tmp/ruxmenu-run.*) ;;
+        *) fail "private launch file $private" ;;
+        esac
+        grep -q 'using /tmp' err || fail "no note: $(cat err)"
+    fi
+done <<EOF
+-leading dash|yes
+with  blanks |yes
+$nihongo_utf8|yes
+missing directory|no
+EOF
+
+# --- A launch file shared on purpose --------------------------------------------------
+
+begin "two runs sharing one launch file"
+printf 'REM G=./\n:1 one\necho "$1" >>ran.log\n' >g.bat
+FAKE_LAUNCH=_t.bat
+launch 1 0 "g.bat 1 first"
+: >plan/1.wait
+"$wrapper" --program "$work/ruxmenu" g.bat </dev/null >out 2>err &
+first=$!
+tries=0
+while [ ! -s plan/pid ] && [ "$tries" -lt 600 ]; do sleep 0.05; tries=$((tries + 1)); done
+mkdir second
+FAKE=$dir/second "$wrapper" --program "$work/ruxmenu" g.bat </dev/null >out2 2>err2
+rc=$?
+expect_rc 4
+grep -q 'another run uses the launch file' err2 || fail "no clear refusal: $(cat err2)"
+[ ! -s second/runs ] || fail "the second run showed its menu"
+: >plan/go
+wait "$first"
+rc=$?
+expect_rc 1
+[ "$(cat ran.log 2>/dev/null)" = first ] || fail "the first run ran [$(cat ran.log 2>/dev/null)] $(cat err)"
+
 # --- Signals reach the program ---------------------------------------------------
 
-for sig in TERM HUP INT; do
+# Every signal that would end the wrapper reaches the program first.
+for sig in TERM HUP INT USR1 USR2 QUIT ALRM PIPE; do
     begin "SIG$sig is passed on to the program"
     : >plan/1.wait
-    # Started as from an interactive shell: SIGINT not ignored.
-    env --default-signal=INT "$wrapper" --program "$work/ruxmenu" </dev/null >out 2>err &
+    # Started as from an interactive shell: SIGINT and SIGQUIT not ignored.
+    env --default-signal=INT,QUIT "$wrapper" --program "$work/ruxmenu" </dev/null >out 2>err &
     wrapper_pid=$!
     tries=0
     while [ ! -s plan/pid ] && [ "$tries" -lt 100 ]; do sleep 0.05; tries=$((tries + 1)); done
@@ -559,7 +824,7 @@ LC_ALL=C grep -q '^REM ?=' "$menu" || fail "no option prompt"
 # (REM 24) never clear the screen; the others start on a clear screen.
 quit=
 for key in $(LC_ALL=C sed -n 's/^:\([0-9A-Z]\) .*/\1/p' "$menu") _SLEEP X; do
-    timeout 10 "$wrapper" --run "$menu" "$key" word </dev/null >out 2>err
+    timeout 10 "$wrapper" --program "$real" --run "$menu" "$key" word </dev/null >out 2>err
     rc=$?
     case $rc in
     0) ;;
@@ -576,19 +841,19 @@ for key in $(LC_ALL=C sed -n 's/^:\([0-9A-Z]\) .*/\1/p' "$menu") _SLEEP X; do
 done
 [ -n "$quit" ] || fail "no entry ends with the quit code"
 cp "$menu" "$examples/date.dat" .
-LC_ALL=C "$wrapper" --run menu.bat 2 2026/12/20 </dev/null >out
+LC_ALL=C "$wrapper" --program "$real" --run menu.bat 2 2026/12/20 </dev/null >out
 [ "$(grep -c ':2026/12/20:' out)" -eq 2 ] || fail "the search entry did not find today's lines: $(cat out)"
 
 begin "example script menu"
 menu=$examples/script.bat
 iconv -f CP932 -t UTF-8 "$menu" >/dev/null 2>&1 || fail "script.bat is not Shift-JIS"
 LC_ALL=C head -n 1 "$menu" | grep -q '^#!/bin/sh' || fail "script.bat does not begin with #!"
-LC_ALL=C "$wrapper" --run "$menu" 2 'a b' c </dev/null >out
+LC_ALL=C "$wrapper" --program "$real" --run "$menu" 2 'a b' c </dev/null >out
 grep -q '\[a b\]$' out && grep -q '^\[c\]$' out || fail "the script did not get its words: $(cat out)"
-LC_ALL=C "$wrapper" --run "$menu" 9 </dev/null >out
+LC_ALL=C "$wrapper" --program "$real" --run "$menu" 9 </dev/null >out
 [ $? -eq 99 ] || fail "the quit entry of the script"
 for key in 1 2; do
-    LC_ALL=C "$wrapper" --run "$menu" $key w </dev/null >out
+    LC_ALL=C "$wrapper" --program "$real" --run "$menu" $key w </dev/null >out
     LC_ALL=C grep -q "$(printf '\033')\[2J" out || fail "script entry $key does not start on a clear screen"
 done
 # A prompt of 5 bytes or fewer is not shown (the default one is): each is
@@ -669,6 +934,37 @@ else
     done
     [ ! -e x ] && [ ! -e y ] || fail "the option text ran something"
     [ ! -e _T.BAT ] || fail "the launch file was left behind"
+
+    # The wrapper ended by a signal while the menu is shown: the program must
+    # not stay behind drawing over the shell. SIGKILL cannot be passed on:
+    # the program itself ends when its parent is gone.
+    for sig in USR1 KILL; do
+        begin "the wrapper ended by SIG$sig: the program ends too"
+        cp "$examples/menu.bat" "$examples/date.dat" .
+        # As from a shell that keeps the terminal: the wrapper is not the
+        # session leader, whose end would hang the terminal up.
+        printf '#!/bin/sh\nexec 3<&0\nout=$1\nshift\n"$@" 0<&3 3<&- &\necho $! >"$out"\nwhile [ ! -e stop ]; do sleep 0.1; done\n' >start.sh
+        rm -f stop
+        (while [ ! -e stop ]; do sleep 0.1; done) | LC_ALL=C.UTF-8 TERM=xterm timeout 60 script -qfec \
+            "sh '$dir/start.sh' '$dir/wpid' '$wrapper' --program '$real' menu.bat" typescript >/dev/null &
+        await "$frame" 1
+        wpid=$(cat wpid 2>/dev/null)
+        ppid=$(ps -o pid= --ppid "$wpid" 2>/dev/null | tr -d ' ' | head -n 1)
+        if [ -z "$wpid" ] || [ -z "$ppid" ]; then
+            fail "no wrapper or program to signal"
+            continue
+        fi
+        kill -"$sig" "$wpid"
+        tries=0
+        while kill -0 "$ppid" 2>/dev/null && [ "$tries" -lt 600 ]; do sleep 0.05; tries=$((tries + 1)); done
+        if kill -0 "$ppid" 2>/dev/null; then
+            fail "the program was left running after SIG$sig to the wrapper"
+            kill -TERM "$ppid" 2>/dev/null
+        fi
+        kill -TERM "$wpid" 2>/dev/null
+        : >stop
+        wait
+    done
 fi
 
 echo "$cases cases, $failures failures, $skipped parts skipped"

@@ -52,10 +52,17 @@ as() {
         env -i PATH=/usr/bin:/bin HOME="$work/home-$user" LC_ALL=C sh -c 'cd "$HOME" && "$@"' sh "$@"
 }
 
-# A stand-in for ruxmenu as user a: writes the line of file "line" into the
-# launch file the header names, or waits for the file "go" and writes nothing.
-cat >"$work/fake" <<'EOF'
+# A stand-in for ruxmenu's menu screen as user a: writes the line of file
+# "line" into the launch file the header names, or waits for the file "go"
+# and writes nothing.
+# The wrapper's questions about the menu file go to the real program.
+cat >"$work/fake" <<EOF
 #!/bin/sh
+case \${1:-} in
+--menu-file | --launch-path | --launch-line | --block) exec "$work/ruxmenu" "\$@" ;;
+esac
+EOF
+cat >>"$work/fake" <<'EOF'
 if [ -f "$HOME/wait" ]; then
     : >"$HOME/waiting"
     while [ ! -f "$HOME/go" ]; do sleep 0.05; done
