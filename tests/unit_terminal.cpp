@@ -475,11 +475,12 @@ TEST_F(Terminal, HostileNamesAndHeaderValuesArePlaceholdersOnEveryScreen) {
         std::string program;
         std::string shown;
         int code;   // 1: nothing to launch, 2: the launch file cannot be written
+        bool file_named_so = false;   // a file with the sequence in its name must exist
     };
     const Case cases[] = {
-        {"trace: menufile", {"/V", osc0 + "m.bat"}, "ruxmenu", " menufile = " + shown0 + "m.bat\r\n", 0},
-        {"trace: menu file", {"/V", osc0 + "m.bat"}, "ruxmenu", " menu file  " + shown0 + "m.bat ", 0},
-        {"trace: UTF-8 note", {"/V", osc0 + "m.bat"}, "ruxmenu", " " + shown0 + "m.bat: UTF-8\r\n", 0},
+        {"trace: menufile", {"/V", osc0 + "m.bat"}, "ruxmenu", " menufile = " + shown0 + "m.bat\r\n", 0, true},
+        {"trace: menu file", {"/V", osc0 + "m.bat"}, "ruxmenu", " menu file  " + shown0 + "m.bat ", 0, true},
+        {"trace: UTF-8 note", {"/V", osc0 + "m.bat"}, "ruxmenu", " " + shown0 + "m.bat: UTF-8\r\n", 0, true},
         {"not-found message", {osc52 + "x.bat"}, "ruxmenu", "メニューファイル " + shown52 + "x.bat が", 1},
         {"trace: start directory", {"/V", "menu.bat"}, osc0 + "/ruxmenu", " 起動パス = " + shown0 + "/\r\n", 0},
         {"trace: launch file", {"/V", "g.bat"}, "ruxmenu", " _t.bat is  " + shown52 + "/_t.bat \r\n", 2},
@@ -488,13 +489,16 @@ TEST_F(Terminal, HostileNamesAndHeaderValuesArePlaceholdersOnEveryScreen) {
         {"listing: /G=", {"/G=" + osc0, "menu.bat"}, "ruxmenu", " GO is " + shown0 + "_t.bat\r\n", 0},
         {"calendar help: header DF=", {"df.bat"}, "ruxmenu", " 予定表 = " + shown0 + ".dat\r\n", 0},
         {"calendar help: /DF=", {"/DF=" + osc0 + ".dat", "menu.bat"}, "ruxmenu", " 予定表 = " + shown0 + ".dat\r\n", 0},
-        {"trace: date file", {"/V", "/DF=" + osc52 + ".dat", "sub/m.bat"}, "ruxmenu", " date file  sub/" + shown52 + ".dat (", 0},
+        {"trace: date file", {"/V", "/DF=" + osc52 + ".dat", "sub/m.bat"}, "ruxmenu", " date file  sub/" + shown52 + ".dat (", 0, true},
     };
     std::filesystem::create_directory("sub");
     write_file("sub/m.bat", ":1 one\r\n");
     write_file("sub/" + osc52 + ".dat", "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.screen);
+#ifdef _WIN32
+        if (c.file_named_so) continue;   // no Windows file name holds a control character
+#endif
         fresh();
         fake_error_text.clear();
         // '?': the listing, then the calendar help; then '1' launches.
