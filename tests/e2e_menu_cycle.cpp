@@ -1,9 +1,8 @@
 // The whole menu cycle of the real program in a pseudo-terminal, the clock
-// fixed by libfaketime: choices, the option input, ESC, the screen saver,
-// the break key and a launch file that cannot be written.
+// fixed by libfaketime: choices, the option input, ESC, the screen saver and
+// a launch file that cannot be written (the other endings: e2e_endings.h).
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -93,26 +92,6 @@ TEST_F(MenuCycle, OneIdleMinuteLaunchesTheScreenSaver) {
     EXPECT_EQ(launch_file(), "\r\nm.bat _SLEEP\r\n");
     EXPECT_TRUE(ends_with(run.output, move_to(EXIT_COLUMN, 1) + attr_seq(ATTR_NORMAL) + "\r\n"));
     EXPECT_NE(run.output.find(attr_seq(DEFAULT_FRAME_COLOUR) + move_to(COUNTDOWN_COLUMN, COUNTDOWN_ROW) + "==####="), std::string::npos);   // 60 left
-}
-
-TEST_F(MenuCycle, BreakKeyEndsWithCodeOneAndGivesTheTerminalBack) {
-    PtyRun run = start();
-    pty_send(run, "\x03");
-    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 1);
-    EXPECT_EQ(access((dir + "/_T.BAT").c_str(), F_OK), -1);
-}
-
-TEST_F(MenuCycle, TerminalModeComesBackOnEveryEnding) {
-    const std::string fresh = fresh_terminal_mode();
-    for (const char* key : {"1", "\x03"}) {
-        PtyRun run = start();
-        pty_send(run, key);
-        // Read the mode while the terminal still exists, after the end.
-        EXPECT_GE(pty_wait_exit(run.pid, PTY_PATIENCE_MS), 0) << "after key " << int(key[0]);
-        run.pid = -1;
-        EXPECT_EQ(terminal_mode(run.master), fresh) << "after key " << int(key[0]);
-        close(run.master);
-    }
 }
 
 TEST_F(MenuCycle, LaunchFileThatCannotBeWrittenIsAnErrorNotASuccess) {

@@ -17,3 +17,7 @@ inline std::string attr_seq(int code) { return "\x1b[" + two_digits(code) + "m";
 
 const std::string SECONDS_CELL = move_to(SECONDS_COLUMN, SECONDS_ROW);   // two digits follow
 const std::string KEY_CELL = move_to(KEY_CELL_COLUMN, KEY_CELL_ROW);     // every key moves here first
+// What an ending without a choice writes last: attributes reset, the cursor
+// shown, on the frame's bottom row and then below it.
+const std::string EXIT_BELOW_FRAME =
+    attr_seq(ATTR_NORMAL) + "\x1b[?25h\x1b[" + std::to_string(FRAME_BOTTOM) + ";1H\r\n";

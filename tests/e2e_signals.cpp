@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "e2e_directory.h"
+#include "e2e_endings.h"
 #include "e2e_screen.h"
 #include "pty_harness.h"
 
@@ -25,11 +25,6 @@ const std::string PROGRAM = RUXMENU_BINARY;
 const int ENDS_WITHIN_MS = 60000;
 int wait_exit(pid_t pid) { return pty_wait_exit(pid, ENDS_WITHIN_MS); }
 
-bool echo_is_on(int master) {
-    struct termios mode;
-    return tcgetattr(master, &mode) == 0 && (mode.c_lflag & ECHO) != 0;
-}
-
 struct Signals : TemporaryDirectory {
     void SetUp() override {
         TemporaryDirectory::SetUp();
@@ -40,29 +35,15 @@ struct Signals : TemporaryDirectory {
 
 }  // namespace
 
-TEST_F(Signals, EachEndingRestoresTheTerminal) {
+// Each ending with the output as the program writes it (C locale) and
+// converted to UTF-8.
+TEST_F(Signals, EachEndingGivesItsCodeAndLeavesTheTerminalAsItWas) {
     const std::string fresh = fresh_terminal_mode();
-    struct Case { const char* name; int signal; const char* key; int code; };
-    const Case cases[] = {
-        {"break key", 0, "\x03", 1},
-        {"quit key", 0, "\x1c", 128 + SIGQUIT},
-        {"SIGINT", SIGINT, nullptr, 1},
-        {"SIGTERM", SIGTERM, nullptr, 128 + SIGTERM},
-        {"SIGQUIT", SIGQUIT, nullptr, 128 + SIGQUIT},
-        {"SIGHUP", SIGHUP, nullptr, 128 + SIGHUP},
-        {"SIGSEGV", SIGSEGV, nullptr, 128 + SIGSEGV},
-        {"SIGABRT", SIGABRT, nullptr, 128 + SIGABRT},
-    };
-    for (const Case& c : cases) {
-        PtyRun run = pty_start({PROGRAM, "m.bat"}, {"TZ=UTC"}, dir);
-        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS)) << c.name;
-        EXPECT_FALSE(echo_is_on(run.master)) << c.name << ": raw while running";
-        if (c.key != nullptr) pty_send(run, c.key);
-        else pty_kill(run.pid, c.signal);
-        EXPECT_EQ(wait_exit(run.pid), c.code) << c.name;
-        EXPECT_EQ(terminal_mode(run.master), fresh) << c.name;
-        EXPECT_TRUE(no_launch_file()) << c.name;
-        close(run.master);
+    write_file(dir + "/m.bat", ENDINGS_MENU);
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        for (const Ending& e : program_endings())
+            expect_ending(e, {"TZ=UTC", std::string("LC_ALL=") + locale}, dir, fresh);
     }
 }
 
@@ -92,29 +73,6 @@ TEST_F(Signals, OutputThatGoesAwayEndsTheProgram) {
     EXPECT_TRUE(pty_wait_for(run, "status=0", PTY_PATIENCE_MS));
     EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
     EXPECT_TRUE(no_launch_file());
-}
-
-TEST_F(Signals, SuspendGivesTheShellItsTerminalAndContinuingTakesItBack) {
-    const std::string fresh = fresh_terminal_mode();
-    PtyRun shell = pty_start({"/bin/sh", "-i"}, {"TZ=UTC", "PS1=$ ", "ENV="}, dir);
-    ASSERT_TRUE(pty_wait_for(shell, "$ ", PTY_PATIENCE_MS));
-    pty_send(shell, PROGRAM + " m.bat\r");
-    ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, PTY_PATIENCE_MS));
-    ASSERT_TRUE(pty_suspend(shell, 5000));
-    EXPECT_EQ(terminal_mode(shell.master), fresh);
-    size_t mark = shell.output.size();
-    pty_send(shell, "fg\r");
-    ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, PTY_PATIENCE_MS, mark));
-    EXPECT_FALSE(echo_is_on(shell.master));
-    mark = shell.output.size();
-    pty_send(shell, "@");   // the redraw key repaints the whole screen
-    EXPECT_TRUE(pty_wait_for(shell, std::string(71, '='), PTY_PATIENCE_MS, mark));
-    pty_send(shell, "1");
-    ASSERT_TRUE(pty_wait_for(shell, "$ ", PTY_PATIENCE_MS, shell.output.size()));
-    EXPECT_EQ(read_file(dir + "/_T.BAT"), "m.bat 1 \r\n");
-    EXPECT_EQ(terminal_mode(shell.master), fresh);
-    pty_send(shell, "exit\r");
-    EXPECT_EQ(pty_finish(shell, PTY_PATIENCE_MS), 0);
 }
 
 TEST_F(Signals, InterruptedInTheMiddleOfAConvertedFrameTheTerminalComesBack) {

@@ -1,6 +1,6 @@
 // The real program on a terminal that this test plays: answers to the probe
 // in each combination with the output checked byte for byte, resizes and
-// continues at each screen, keys of every dialect, and every way out.
+// continues at each screen, keys of every dialect, ^Z and fg.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -13,6 +13,7 @@
 
 #include "console/terminal_encoding.h"
 #include "e2e_directory.h"
+#include "e2e_endings.h"
 #include "e2e_screen.h"
 #include "pty_harness.h"
 
@@ -22,7 +23,6 @@ const std::string PROGRAM = RUXMENU_BINARY;
 const std::string PROBE = "\x1b[01;01H\x1b[6n\xc2\xa2\x1b[6n\xe2\x96\xa0\x1b[6n";
 const std::string CLEAR = "\x1b[00m\x1b[2J";
 const std::string FRAME_TOP = "\x1b[01;01H" + std::string(71, '=');
-const std::string EXIT_BELOW_FRAME = "\x1b[00m\x1b[?25h\x1b[20;1H\r\n";
 // Greek, Cyrillic and the black square: East Asian Ambiguous, so the padding
 // blanks of a narrow terminal show in the bytes. No idle countdown: the
 // frame is the same bytes however often it is drawn.
@@ -79,10 +79,6 @@ void settle(PtyRun& run, int quiet_ms = 300) {
         pty_wait_for(run, "\x01never\x01", quiet_ms, before);
         if (run.output.size() == before) return;
     }
-}
-
-bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 struct TerminalE2E : TemporaryDirectory {
@@ -269,73 +265,62 @@ TEST_F(TerminalE2E, LoneEscapeAndSplitSequences) {
     }
 }
 
-TEST_F(TerminalE2E, EveryWayOutLeavesTheCursorBelowAndTheModeAsItWas) {
-    const std::string fresh = fresh_terminal_mode();
-    struct Case {
-        const char* name;
-        int signal;
-        const char* key;
-        int code;
-    } cases[] = {
-        {"break key", 0, "\x03", 1},
-        {"quit key", 0, "\x1c", 128 + SIGQUIT},
-        {"SIGTERM", SIGTERM, nullptr, 128 + SIGTERM},
-        {"SIGHUP", SIGHUP, nullptr, 128 + SIGHUP},
-        {"SIGQUIT", SIGQUIT, nullptr, 128 + SIGQUIT},
-        {"SIGSEGV", SIGSEGV, nullptr, 128 + SIGSEGV},
-    };
-    for (const Case& c : cases) {
-        PtyRun run = start();
-        settle(run, 200);
-        if (c.key != nullptr) pty_send(run, c.key);
-        else kill(run.pid, c.signal);
-        // The mode is read before the output is drained: the pty stays open.
-        EXPECT_EQ(pty_wait_exit(run.pid, PTY_PATIENCE_MS), c.code) << c.name;
-        EXPECT_EQ(terminal_mode(run.master), fresh) << c.name;
-        settle(run, 100);
-        EXPECT_TRUE(ends_with(run.output, EXIT_BELOW_FRAME)) << c.name;
-        close(run.master);
-    }
-    // A launch: the exit row of the entry, then CR LF, as always.
-    for (const char* key : {"0", "1"}) {
-        PtyRun run = start();
-        pty_send(run, key);
-        EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0) << key;
-        EXPECT_TRUE(ends_with(run.output, key[0] == '1' ? "\x1b[24;01H\x1b[00m\r\n"
-                                                        : "\x1b[02;01H\x1b[00m\r\n"))
-            << key;
-    }
-}
-
-TEST_F(TerminalE2E, FgRedrawsTheScreenWithoutAKey) {
+// ^Z gives the shell its terminal as it was, with its lines below the frame;
+// fg takes the terminal back and redraws the screen that was showing, the
+// main screen or the calendar at its cursor, without a key.
+TEST_F(TerminalE2E, SuspendGivesTheShellItsTerminalAndFgRedrawsWithoutAKey) {
     const std::string fresh = fresh_terminal_mode();
     PtyRun shell = pty_start({"/bin/sh", "-i"}, {"TZ=UTC", "PS1=$ ", "ENV=", "LC_ALL=C.UTF-8"}, dir);
     ASSERT_TRUE(pty_wait_for(shell, "$ ", PTY_PATIENCE_MS));
     pty_send(shell, PROGRAM + " m.bat\r");
     ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, PTY_PATIENCE_MS));
+    // ^Z and fg on the screen showing: afterwards it shows again, whole.
+    auto stop_and_continue = [&](const std::string& shown) {
+        size_t mark = shell.output.size();
+        ASSERT_TRUE(pty_suspend(shell, PTY_PATIENCE_MS));
+        EXPECT_EQ(terminal_mode(shell.master), fresh);
+        // The shell's "Stopped" line and prompt go below the frame, not where
+        // the program's cursor was.
+        EXPECT_NE(shell.output.find(EXIT_BELOW_FRAME, mark), std::string::npos);
+        mark = shell.output.size();
+        pty_send(shell, "fg\r");
+        ASSERT_TRUE(pty_wait_for(shell, CLEAR, PTY_PATIENCE_MS, mark)) << "cleared after fg";
+        ASSERT_TRUE(pty_wait_for(shell, shown, PTY_PATIENCE_MS, mark));
+        EXPECT_NE(shell.output.find(FRAME_TOP, mark), std::string::npos);
+        EXPECT_FALSE(echo_is_on(shell.master)) << "raw again";
+    };
+    {
+        SCOPED_TRACE("main screen");
+        stop_and_continue(SECONDS_CELL);
+    }
+    if (HasFatalFailure()) return;
     // The shell hands the program the harness's fixed clock: Sunday 20 December 2026.
+    size_t before_calendar = shell.output.size();
     pty_send(shell, "*");
-    ASSERT_TRUE(pty_wait_for(shell, "Calender system", PTY_PATIENCE_MS));
-    ASSERT_TRUE(pty_wait_for(shell, "{20}", PTY_PATIENCE_MS)) << "the calendar opens on today";
+    ASSERT_TRUE(pty_wait_for(shell, "Calender system", PTY_PATIENCE_MS, before_calendar));
+    ASSERT_TRUE(pty_wait_for(shell, "{20}", PTY_PATIENCE_MS, before_calendar)) << "the calendar opens on today";
     size_t before_move = shell.output.size();
     pty_send(shell, "6");
     ASSERT_TRUE(pty_wait_for(shell, "{21}", PTY_PATIENCE_MS, before_move)) << "the cursor moved a day on";
-    size_t mark = shell.output.size();
-    ASSERT_TRUE(pty_suspend(shell, 5000));
-    EXPECT_EQ(terminal_mode(shell.master), fresh);
-    // The shell's "Stopped" line and prompt go below the frame, not into the
-    // calendar where its cursor was.
-    EXPECT_NE(shell.output.find(EXIT_BELOW_FRAME, mark), std::string::npos);
-    mark = shell.output.size();
-    pty_send(shell, "fg\r");
-    ASSERT_TRUE(pty_wait_for(shell, CLEAR, PTY_PATIENCE_MS, mark)) << "cleared after fg";
-    ASSERT_TRUE(pty_wait_for(shell, "{21}", PTY_PATIENCE_MS, mark)) << "the calendar at its cursor";
-    EXPECT_NE(shell.output.find(FRAME_TOP, mark), std::string::npos);
-    pty_send(shell, "q");
-    settle(shell, 200);
+    {
+        SCOPED_TRACE("calendar at its cursor");
+        stop_and_continue("{21}");
+    }
+    if (HasFatalFailure()) return;
+    // Keys go on working: back to the main screen, the redraw key repaints
+    // it, a choice ends the program. The clock's tick after the frame shows
+    // that the key was dealt with (type-ahead until then is dropped).
+    for (const char* key : {"q", "@"}) {
+        size_t mark = shell.output.size();
+        pty_send(shell, key);
+        ASSERT_TRUE(pty_wait_for(shell, FRAME_TOP, PTY_PATIENCE_MS, mark)) << key;
+        ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, PTY_PATIENCE_MS,
+                                 shell.output.find(FRAME_TOP, mark))) << key;
+    }
     pty_send(shell, "0");
     ASSERT_TRUE(pty_wait_for(shell, "$ ", PTY_PATIENCE_MS, shell.output.size()));
     EXPECT_EQ(launch_file(), "m.bat 0 \r\n");
+    EXPECT_EQ(terminal_mode(shell.master), fresh);
     pty_send(shell, "exit\r");
     EXPECT_EQ(pty_finish(shell, PTY_PATIENCE_MS), 0);
 }

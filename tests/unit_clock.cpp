@@ -10,31 +10,18 @@
 #include "console/console.h"
 #include "fake_platform.h"
 #include "screen/screen.h"
+#include "startup/process_state.h"
 #include "unit_screen_model.h"
 
 namespace {
 
-// The font as pictures, top row first: '#' lit, '.' unlit.
-const char* const ART[12][GLYPH_ROWS] = {
-    {".##.", "#..#", "#..#", "#..#", "#..#", "#..#", ".##."},
-    {".#.", "##.", ".#.", ".#.", ".#.", ".#.", "###"},
-    {".##.", "#..#", "...#", "..#.", ".#..", "#...", "####"},
-    {".##.", "#..#", "...#", ".##.", "...#", "#..#", ".##."},
-    {"..#.", "#.#.", "#.#.", "#.#.", "####", "..#.", "..#."},
-    {"####", "#...", "#...", "###.", "...#", "...#", "###."},
-    {".##.", "#..#", "#...", "###.", "#..#", "#..#", ".##."},
-    {"####", "#..#", "...#", "...#", "..#.", "..#.", "..#."},
-    {".##.", "#..#", "#..#", ".##.", "#..#", "#..#", ".##."},
-    {".##.", "#..#", "#..#", ".###", "...#", "#..#", ".##."},
-    {".", ".", ".", ".", ".", ".", "."},   // blank glyph
-    {".", "#", ".", ".", ".", "#", "."},   // colon
-};
 constexpr int COLON = 11;
 
+// One glyph row as the font draws it; whole times below check the pixels.
 std::string pixels(int glyph, int y) {
-    std::string s;
-    for (const char* p = ART[glyph][y]; *p; ++p) s += (*p == '#') ? "##" : "  ";
-    return s;
+    fake_clear_output();
+    draw_glyph_row(glyph == COLON ? colon_glyph[y] : large_clock_font[glyph][y]);
+    return fake_output();
 }
 
 std::string drawing_of(const char* text) {
@@ -57,34 +44,63 @@ std::vector<std::string> rows_of(const std::string& out) {
 
 }  // namespace
 
-TEST(LargeClock, FontMatchesPictures) {
-    clock_character[0] = clock_character[1] = '#';
-    for (int g = 0; g < 12; ++g) {
-        for (int y = 0; y < GLYPH_ROWS; ++y) {
-            fake_clear_output();
-            draw_glyph_row(g == COLON ? colon_glyph[y] : large_clock_font[g][y]);
-            EXPECT_EQ(fake_output(), pixels(g, y)) << "glyph " << g << " row " << y;
-        }
-        if (g < 11) {
-            EXPECT_EQ(glyph_narrowing[g], 4 - static_cast<int>(strlen(ART[g][0])));
-        }
-    }
-}
-
-TEST(LargeClock, TwelveThirtyFourPicture) {
-    clock_character[0] = clock_character[1] = '#';
-    ScreenModel m = model_of(drawing_of("12:34"));
-    const char* expected[GLYPH_ROWS] = {
-        "    ##     ####        ####       ##    ",
-        "  ####   ##    ## ## ##    ## ##  ##    ",
-        "    ##         ##          ## ##  ##    ",
-        "    ##       ##        ####   ##  ##    ",
-        "    ##     ##              ## ########  ",
-        "    ##   ##       ## ##    ##     ##    ",
-        "  ###### ########      ####       ##    ",
+// Whole times, row by row: every digit, the blank glyph that stands for a
+// leading 0, the colon, and the clock character as TC= sets it or as it
+// starts (the black square, two bytes for two columns).
+TEST(LargeClock, TimesDrawnInTheClockCharacter) {
+    struct Case {
+        const char* character;   // null: as at start
+        const char* time;
+        const char* rows[GLYPH_ROWS];
+    } cases[] = {
+        {"##", "12:34", {"    ##     ####        ####       ##    ",
+                         "  ####   ##    ## ## ##    ## ##  ##    ",
+                         "    ##         ##          ## ##  ##    ",
+                         "    ##       ##        ####   ##  ##    ",
+                         "    ##     ##              ## ########  ",
+                         "    ##   ##       ## ##    ##     ##    ",
+                         "  ###### ########      ####       ##    "}},
+        {"##", "19:56", {"    ##     ####      ########   ####    ",
+                         "  ####   ##    ## ## ##       ##    ##  ",
+                         "    ##   ##    ##    ##       ##        ",
+                         "    ##     ######    ######   ######    ",
+                         "    ##         ##          ## ##    ##  ",
+                         "    ##   ##    ## ##       ## ##    ##  ",
+                         "  ######   ####      ######     ####    "}},
+        {"##", "07:08", {"      ########        ####     ####     ",
+                         "      ##    ##  ##  ##    ## ##    ##   ",
+                         "            ##      ##    ## ##    ##   ",
+                         "            ##      ##    ##   ####     ",
+                         "          ##        ##    ## ##    ##   ",
+                         "          ##    ##  ##    ## ##    ##   ",
+                         "          ##          ####     ####     "}},
+        {nullptr, "12:34", {"    ■     ■■        ■■       ■    ",
+                            "  ■■   ■    ■ ■ ■    ■ ■  ■    ",
+                            "    ■         ■          ■ ■  ■    ",
+                            "    ■       ■        ■■   ■  ■    ",
+                            "    ■     ■              ■ ■■■■  ",
+                            "    ■   ■       ■ ■    ■     ■    ",
+                            "  ■■■ ■■■■      ■■       ■    "}},
+        {"[]", "11:11", {"      []     []          []     []      ",
+                         "    [][]   [][]    []  [][]   [][]      ",
+                         "      []     []          []     []      ",
+                         "      []     []          []     []      ",
+                         "      []     []          []     []      ",
+                         "      []     []    []    []     []      ",
+                         "    [][][] [][][]      [][][] [][][]    "}},
     };
-    for (int y = 0; y < GLYPH_ROWS; ++y) {
-        EXPECT_EQ(m.text(1, 13 + y, 42), "~" + std::string(expected[y]) + "~") << y;
+    for (const Case& c : cases) {
+        reset_process_state();
+        if (c.character != nullptr) {
+            clock_character[0] = static_cast<unsigned char>(c.character[0]);
+            clock_character[1] = static_cast<unsigned char>(c.character[1]);
+        }
+        ScreenModel m = model_of(drawing_of(c.time));
+        for (int y = 0; y < GLYPH_ROWS; ++y) {
+            ASSERT_EQ(strlen(c.rows[y]), 40u) << c.time << " row " << y;
+            EXPECT_EQ(m.text(1, 13 + y, 42), "~" + std::string(c.rows[y]) + "~")
+                << (c.character ? c.character : "default") << " " << c.time << " row " << y;
+        }
     }
 }
 
@@ -142,12 +158,6 @@ TEST(LargeClock, EveryTimeIsFortyColumnsWide) {
     EXPECT_EQ(clock_attribute_state, CLOCK_PLAIN);
 }
 
-TEST(LargeClock, DefaultCharacterIsTheBlackSquare) {
-    std::string out = drawing_of("12:34");
-    EXPECT_EQ(rows_of(out)[0], "    \x81\xA1     \x81\xA1\x81\xA1        \x81\xA1\x81\xA1       "
-                               "\x81\xA1    ");
-}
-
 TEST(LargeClock, GlyphRowsInBothModes) {
     const std::string sq = "\x81\xA1";
     const std::string on = attr_seq(ATTR_REVERSE);
@@ -191,23 +201,4 @@ TEST(LargeClock, ReverseModeKeepsWidthAndShowsLitCellsReversed) {
         EXPECT_EQ(m.text(42, 13 + y, 1), "~");
     }
     EXPECT_EQ(m.attribute, 0);
-}
-
-TEST(LargeClock, SingleByteCharacterPair) {
-    clock_character[0] = '[';
-    clock_character[1] = ']';
-    fake_clear_output();
-    draw_glyph_row(0x16);
-    EXPECT_EQ(fake_output(), "  []""[]  ");
-    ScreenModel m = model_of(drawing_of("11:11"));
-    EXPECT_EQ(m.text(2, 19, 40), "    []""[]""[] []""[]""[]      []""[]""[] []""[]""[]    ");
-}
-
-TEST(LargeClock, PutBlanks) {
-    fake_clear_output();
-    put_blanks(0);
-    put_blanks(-4);
-    EXPECT_EQ(fake_output(), "");
-    put_blanks(3);
-    EXPECT_EQ(fake_output(), "   ");
 }

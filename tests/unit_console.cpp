@@ -187,6 +187,7 @@ TEST(Output, FormattedTextGetsCrLfWhileBytesPassAsTheyAre) {
     put_char(0x1FF);
     put_line("");
     put_repeat(0, 'z');
+    put_repeat(-4, 'z');
     put_repeat(3, '-');
     EXPECT_EQ(fake_output(), std::string("a\r\nb\r\n\r\nc\nd\xFF\r\n---"));
 }

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cstdint>
-#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -30,16 +30,37 @@ const std::string help_bytes =
 
 const char ruler[] = "  0....+....1....+....2....+....3....+....4\r\n";
 
-std::string label_items() {
-    std::string items;
-    for (int i = 0; i < KEY_SLOT_COUNT; ++i) {
-        char item[16];
-        auto address = reinterpret_cast<uintptr_t>(menu_slots[i].label);
-        snprintf(item, sizeof item, "  %c=%04x  ", index_to_key(i),
-                 static_cast<unsigned>(address & 0xFFFF));
-        items += item;
+// Each key and the low 16 bits of its label's address. The labels of Y and Z
+// lie where the test put them; the other addresses are masked as "####".
+const std::string label_items =
+    "  0=####    1=####    2=####    3=####    4=####    5=####  "
+    "  6=####    7=####    8=####    9=####    A=####    B=####  "
+    "  C=####    D=####    E=####    F=####    G=####    H=####  "
+    "  I=####    J=####    K=####    L=####    M=####    N=####  "
+    "  O=####    P=####    Q=####    R=####    S=####    T=####  "
+    "  U=####    V=####    W=####    X=####    Y=00a5    Z=b0e5  ";
+
+// The listing with the labels of Y and Z moved to addresses that end in
+// 0x00a5 and 0xb0e5, and the four hex digits of every other key masked.
+std::string listing_with_known_addresses() {
+    char* block = static_cast<char*>(std::aligned_alloc(0x10000, 0x10000));
+    if (block == nullptr) return "no memory";
+    const char* labels[2] = {menu_slots[34].label, menu_slots[35].label};
+    menu_slots[34].label = std::strcpy(block + 0x00a5, labels[0]);
+    menu_slots[35].label = std::strcpy(block + 0xb0e5, labels[1]);
+    show_diagnostic_listing();
+    menu_slots[34].label = labels[0];
+    menu_slots[35].label = labels[1];
+    std::free(block);
+    std::string out = fake_output();
+    size_t items = out.find("  0=");
+    for (int i = 0; items != std::string::npos && i < 34; ++i) {
+        size_t digits = items + 10 * i + 4;
+        if (digits + 4 <= out.size() &&
+            out.substr(digits, 4).find_first_not_of("0123456789abcdef") == std::string::npos)
+            out.replace(digits, 4, "####");
     }
-    return items;
+    return out;
 }
 
 char go_path[] = "_T.BAT";
@@ -48,13 +69,11 @@ char go_path[] = "_T.BAT";
 
 TEST(Listing, WithoutAMenuFile) {
     launch_file_path = go_path;
-    show_diagnostic_listing();
     const std::string expected = "\r\n" + help_bytes + " GO is _T.BAT\r\n" +
-                                 " title is " + get_menu_title() + "\r\n" +
-                                 " Sleeping time 0\r\n" + label_items() + "\r\n" + ruler +
+                                 " title is  RUX menu  --  press the key of an entry \r\n" +
+                                 " Sleeping time 0\r\n" + label_items + "\r\n" + ruler +
                                  "  " + std::string(36, ' ') + "\r\n";
-    EXPECT_EQ(expected, fake_output());
-    EXPECT_EQ(36u * 10, label_items().size());
+    EXPECT_EQ(expected, listing_with_known_addresses());
 }
 
 TEST(Listing, AfterAMenuFile) {
@@ -69,13 +88,12 @@ TEST(Listing, AfterAMenuFile) {
 
     char path[] = "dir/_t.bat";
     launch_file_path = path;
-    show_diagnostic_listing();
     std::string map(36, ' ');
     map[1] = '1';
     map[10] = 'A';
     map[13] = '#';
     const std::string expected = "\r\n" + help_bytes + " GO is dir/_t.bat\r\n" +
-                                 " title is My menu\r\n Sleeping time 15\r\n" + label_items() +
+                                 " title is My menu\r\n Sleeping time 15\r\n" + label_items +
                                  "\r\n" + ruler + "  " + map + "\r\n";
-    EXPECT_EQ(expected, fake_output());
+    EXPECT_EQ(expected, listing_with_known_addresses());
 }

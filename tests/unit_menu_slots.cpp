@@ -1,52 +1,28 @@
-// The menu slot table before any menu file is read, and the key/index conversions.
+// The menu slot table as the program starts, and the key/index conversions.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
+#include "fake_platform.h"
 #include "menu/menu.h"
+#include "screen/screen.h"
+#include "unit_files.h"
+#include "unit_screen_model.h"
 
 namespace {
 
 int field_width(int slot) { return slot < 10 ? WIDE_FIELD : NARROW_FIELD; }
 
+class EmptyMenuFile : public TemporaryDirectory {
+protected:
+    void SetUp() override {
+        TemporaryDirectory::SetUp();
+        enter();
+    }
+};
+
 }  // namespace
-
-TEST(MenuSlots, KeySlotsStartWithDashedLabelsInTheirFields) {
-    for (int i = 0; i < KEY_SLOT_COUNT; ++i) {
-        SCOPED_TRACE(i);
-        const MenuSlot& slot = menu_slots[i];
-        std::string expected = {'-', static_cast<char>(index_to_key(i)), '-'};
-        EXPECT_EQ(expected, slot.label);
-        EXPECT_EQ(0, slot.flags);
-        EXPECT_EQ(nullptr, slot.option_prompt);
-        if (i >= 10) {
-            EXPECT_EQ(10, slot.pad_left);
-            EXPECT_EQ(10, slot.pad_right);
-        } else if (i % 2 == 0) {
-            EXPECT_EQ(14, slot.pad_left);
-            EXPECT_EQ(52, slot.pad_right);
-        } else {
-            EXPECT_EQ(52, slot.pad_left);
-            EXPECT_EQ(14, slot.pad_right);
-        }
-    }
-}
-
-TEST(MenuSlots, FixedSlotsAreEntriesFromTheStart) {
-    struct Fixed { const char* label; int pad; };
-    const Fixed fixed[] = {
-        {"[tab] change menu", 3}, {"[?] HELP!", 7}, {"[*] CALENDER SYSTEM", 2}, {"(^_^)", 9}};
-    for (int k = 0; k < 4; ++k) {
-        const MenuSlot& slot = menu_slots[KEY_SLOT_COUNT + k];
-        SCOPED_TRACE(fixed[k].label);
-        EXPECT_STREQ(fixed[k].label, slot.label);
-        EXPECT_EQ(SLOT_DEFINED, slot.flags);
-        EXPECT_EQ(nullptr, slot.option_prompt);
-        EXPECT_EQ(fixed[k].pad, slot.pad_left);
-        EXPECT_EQ(fixed[k].pad, slot.pad_right);
-    }
-}
 
 TEST(MenuSlots, EverySlotFillsItsFieldExactly) {
     for (int i = 0; i < MENU_SLOT_COUNT; ++i) {
@@ -59,18 +35,65 @@ TEST(MenuSlots, EverySlotFillsItsFieldExactly) {
     }
 }
 
-TEST(MenuSlots, CompanionsStartAtTheirDefaults) {
-    std::string title = get_menu_title();
-    EXPECT_EQ(41u, title.size());
-    EXPECT_EQ(0u, title.rfind(" RUX menu ", 0)) << title;
-    EXPECT_EQ(menu_title, get_menu_title());
-    EXPECT_EQ(std::string(36, ' '), key_map);
-    EXPECT_EQ(0, sleep_minutes);
-    EXPECT_EQ(0, initial_page);
-    EXPECT_EQ(1, exit_row);
-    EXPECT_EQ(1, get_exit_row());
-    EXPECT_EQ(nullptr, opened_menu_file_name);
-    EXPECT_EQ(nullptr, launch_file_path);
+// A menu file without a line leaves the program as it starts: every key
+// without an entry, so that no key launches anything, the panel showing the
+// keys' dashed labels in their fields and the fixed entries, the default
+// title, no sleep time and an empty key map.
+TEST_F(EmptyMenuFile, ShowsTheTableAsItStartsAndNoKeyLaunches) {
+    write_file("empty.bat", "");
+    const std::string keys = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    for (size_t i = 0; i < keys.size(); ++i) fake_key_at(1000 + static_cast<long long>(i), keys[i]);
+    fake_key_at(2000, '?');   // the listing, a key, the calendar help, a key
+    fake_key_at(2100, 'x');
+    fake_key_at(2200, 'x');
+    fake_key_at(3000, '\t');
+    fake_set_idle_limit(0);
+    EXPECT_EQ(1, fake_run_entry({"ruxmenu", "empty.bat"}));   // the input ended
+    EXPECT_EQ("<missing>", file_bytes("_T.BAT"));
+
+    const std::string out = fake_output();
+    const size_t listing = out.find("\r\n:_SLEEP ");
+    ASSERT_NE(std::string::npos, listing);
+    const char* const keys_page[PANEL_ROWS] = {
+        "              -0-                                                    ",
+        "                                                    -1-              ",
+        "              -2-                                                    ",
+        "                                                    -3-              ",
+        "              -4-                                                    ",
+        "                                                    -5-              ",
+        "              -6-                                                    ",
+        "                                                    -7-              ",
+        "              -8-                                                    ",
+        "                                                    -9-              ",
+    };
+    ScreenModel before = model_of(out.substr(0, listing));
+    for (int r = 0; r < PANEL_ROWS; ++r)
+        EXPECT_EQ(keys_page[r], before.text(2, PANEL_TOP_ROW + r, WIDE_FIELD)) << "row " << r;
+
+    EXPECT_NE(std::string::npos,
+              out.find(" title is  RUX menu  --  press the key of an entry \r\n"
+                       " Sleeping time 0\r\n", listing));
+    EXPECT_NE(std::string::npos,
+              out.find("\r\n  0....+....1....+....2....+....3....+....4\r\n"
+                       "                                      \r\n", listing));
+
+    const char* const letters_page[PANEL_ROWS] = {
+        "          -A-                    -K-                    -U-          ",
+        "          -B-                    -L-                    -V-          ",
+        "          -C-                    -M-                    -W-          ",
+        "          -D-                    -N-                    -X-          ",
+        "          -E-                    -O-                    -Y-          ",
+        "          -F-                    -P-                    -Z-          ",
+        "          -G-                    -Q-             [tab] change menu   ",
+        "          -H-                    -R-                 [?] HELP!       ",
+        "          -I-                    -S-            [*] CALENDER SYSTEM  ",
+        "          -J-                    -T-                   (^_^)         ",
+    };
+    ScreenModel after = model_of(out);
+    EXPECT_EQ("=== <<  RUX menu  --  press the key of an entry  >> ===================",
+              after.text(FRAME_LEFT, FRAME_TOP_ROW, FRAME_RIGHT));
+    for (int r = 0; r < PANEL_ROWS; ++r)
+        EXPECT_EQ(letters_page[r], after.text(2, PANEL_TOP_ROW + r, WIDE_FIELD)) << "row " << r;
 }
 
 TEST(MenuSlots, KeyToIndex) {
@@ -79,14 +102,12 @@ TEST(MenuSlots, KeyToIndex) {
         {'/', NO_SLOT}, {':', NO_SLOT}, {'@', NO_SLOT}, {'[', NO_SLOT}, {'a', NO_SLOT},
         {'z', NO_SLOT}, {0, NO_SLOT}, {-1, NO_SLOT}, {0x130, NO_SLOT}, {0xB1, NO_SLOT}};
     for (const auto& c : cases) EXPECT_EQ(c.index, key_to_index(c.key)) << "key " << c.key;
-    EXPECT_EQ(555, NO_SLOT);
 }
 
 TEST(MenuSlots, IndexToKeyAndBack) {
     const struct { int index; int key; } cases[] = {
         {0, '0'}, {9, '9'}, {10, 'A'}, {35, 'Z'},
-        {36, NO_KEY}, {39, NO_KEY}, {-1, NO_KEY}, {40, NO_KEY}, {555, NO_KEY}};
+        {36, NO_KEY}, {39, NO_KEY}, {-1, NO_KEY}, {40, NO_KEY}, {NO_SLOT, NO_KEY}};
     for (const auto& c : cases) EXPECT_EQ(c.key, index_to_key(c.index)) << "index " << c.index;
-    EXPECT_EQ(466, NO_KEY);
     for (int i = 0; i < KEY_SLOT_COUNT; ++i) EXPECT_EQ(i, key_to_index(index_to_key(i)));
 }

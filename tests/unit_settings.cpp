@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,22 +14,25 @@
 #include "fake_platform.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
+#include "startup/process_state.h"
 #include "startup/startup.h"
+#include "unit_files.h"
 
 namespace {
 
 struct Settings {
-    int colour_1 = 31;
-    int colour_2 = 32;
-    std::string days_off = "00000000";   // flag i as '0' or '1'
-    int frame = 34;
-    int column = 0;
-    int row = 0;
-    int character_0 = 0x81;
-    int character_1 = 0xA1;
-    int clock_state = CLOCK_PLAIN;
-    std::string schedule = "(null)";
-    std::string launch = "(null)";
+    int colour_1;
+    int colour_2;
+    std::string days_off;   // flag i as '0' or '1'
+    int frame;
+    int column;
+    int row;
+    int character_0;
+    int character_1;
+    int clock_state;
+    std::string schedule;   // "(null)" for none
+    std::string launch;
+    bool chime;
     bool operator==(const Settings&) const = default;
 };
 
@@ -36,14 +40,14 @@ std::ostream& operator<<(std::ostream& out, const Settings& s) {
     return out << "KC " << s.colour_1 << "/" << s.colour_2 << " W " << s.days_off << " F "
                << s.frame << " B " << s.column << "," << s.row << " TC " << std::hex
                << s.character_0 << "," << s.character_1 << std::dec << " state "
-               << s.clock_state << " DF " << s.schedule << " G " << s.launch;
+               << s.clock_state << " DF " << s.schedule << " G " << s.launch << " CH " << s.chime;
 }
 
 Settings current() {
     Settings s;
     s.colour_1 = calendar_colour_1;
     s.colour_2 = calendar_colour_2;
-    for (int i = 0; i < 8; ++i) s.days_off[i] = weekly_day_off[i] ? '1' : '0';
+    for (int i = 0; i < 8; ++i) s.days_off += weekly_day_off[i] ? '1' : '0';
     s.frame = frame_colour;
     s.column = base_column;
     s.row = base_row;
@@ -52,27 +56,46 @@ Settings current() {
     s.clock_state = clock_attribute_state;
     s.schedule = schedule_file_name ? schedule_file_name : "(null)";
     s.launch = launch_file_path ? launch_file_path : "(null)";
+    s.chime = chime_enabled;
     return s;
 }
 
-// Puts every setting back to its start-up value, so one test can run a table.
-void reset_settings() {
-    calendar_colour_1 = 31;
-    calendar_colour_2 = 32;
-    memset(weekly_day_off, 0, sizeof weekly_day_off);
-    frame_colour = 34;
-    base_column = 0;
-    base_row = 0;
-    clock_character[0] = 0x81;
-    clock_character[1] = 0xA1;
-    clock_attribute_state = CLOCK_PLAIN;
-    schedule_file_name = nullptr;
-    launch_file_path = nullptr;
+// The keywords whose values a and b share.
+std::string alike(const Settings& a, const Settings& b) {
+    std::string names;
+    if (a.colour_1 == b.colour_1 || a.colour_2 == b.colour_2) names += " KC";
+    if (a.days_off == b.days_off) names += " W";
+    if (a.frame == b.frame) names += " F";
+    if (a.column == b.column || a.row == b.row) names += " B";
+    if (a.character_0 == b.character_0 || a.character_1 == b.character_1 ||
+        a.clock_state == b.clock_state)
+        names += " TC";
+    if (a.schedule == b.schedule) names += " DF";
+    if (a.launch == b.launch) names += " G";
+    if (a.chime == b.chime) names += " CH";
+    return names;
 }
+
+// Everything a run of the program shows, from 10:59:58 (the hourly bells
+// ring) until the key '1' three seconds later.
+std::string shown_by_run(const std::vector<std::string>& arguments) {
+    fake_reset(fake_epoch(2026, 12, 20, 10, 59, 58));
+    fake_key_at(3000, '1');
+    EXPECT_EQ(0, fake_run_entry(arguments));
+    return fake_output();
+}
+
+class SettingsRuns : public TemporaryDirectory {
+protected:
+    void SetUp() override {
+        TemporaryDirectory::SetUp();
+        enter();
+    }
+};
 
 struct Case {
     std::vector<std::string> texts;   // applied in order: header lines, then command line
-    void (*expect)(Settings&);        // turns the defaults into the expected settings
+    void (*expect)(Settings&);        // turns the start values into the expected settings
 };
 
 void run_cases(const std::vector<Case>& cases) {
@@ -80,9 +103,9 @@ void run_cases(const std::vector<Case>& cases) {
         std::string trace;
         for (const std::string& t : c.texts) trace += "[" + t + "] ";
         SCOPED_TRACE(trace);
-        reset_settings();
+        reset_process_state();
+        Settings expected = current();
         for (const std::string& t : c.texts) apply_setting(t.c_str());
-        Settings expected;
         c.expect(expected);
         EXPECT_EQ(expected, current());
     }
@@ -90,8 +113,30 @@ void run_cases(const std::vector<Case>& cases) {
 
 }  // namespace
 
-TEST(Settings, StartValuesMatchTheTableReset) {
-    EXPECT_EQ(Settings(), current());
+// A run that changes every setting leaves nothing behind: the next run in
+// the same process shows byte for byte what the first one showed and writes
+// its launch file where the first did, as a fresh process would.
+TEST_F(SettingsRuns, TheRunAfterOneThatChangedEverySettingShowsWhatTheFirstShowed) {
+    write_file("m.bat", ":1 One\n");
+    write_file("date.dat", ":2026/12/20:today\n*2026/12/25:a day off\n");
+    write_file("x.dat", "");
+    std::filesystem::create_directory("sub");
+    const Settings loaded = current();
+    const std::string first = shown_by_run({"ruxmenu", "m.bat"});
+    EXPECT_EQ("m.bat 1 \r\n", file_bytes("_T.BAT"));
+    std::filesystem::remove("_T.BAT");
+
+    const std::string changed = shown_by_run({"ruxmenu", "m.bat", "/KC=45", "/W=06", "/F=2",
+                                              "/B=0302", "/TC=**R", "/DF=x.dat", "/G=sub/",
+                                              "/CH=0"});
+    EXPECT_EQ("", alike(current(), loaded)) << "settings the run left as they were loaded";
+    EXPECT_NE(changed, first);
+    EXPECT_EQ("m.bat 1 \r\n", file_bytes("sub/_t.bat"));
+    reset_process_state();
+    EXPECT_EQ(loaded, current());
+
+    EXPECT_EQ(first, shown_by_run({"ruxmenu", "m.bat"}));
+    EXPECT_EQ("m.bat 1 \r\n", file_bytes("_T.BAT"));
 }
 
 TEST(Settings, CalendarColoursTakeTheLastValidDigit) {
@@ -177,7 +222,7 @@ TEST(Settings, UnknownOrLowerCaseKeywordsAreIgnored) {
 TEST(Settings, LaunchDirectoryNotedInVerboseMode) {
     apply_setting("G=quiet/");
     EXPECT_EQ("", fake_output());
-    reset_settings();
+    reset_process_state();
     verbose_flag = 1;
     apply_setting("G=loud/");
     apply_setting("G=ignored/");
