@@ -255,7 +255,10 @@ constexpr int EXIT_LAUNCH_FAILED = 2;
 
 // ---- the platform (platform.cpp; unit tests link a fake of this one file) ----
 // Records the argument vector, puts a terminal on standard input into raw mode
-// and installs the handlers that restore it on every way out.
+// and installs the handlers that restore it on every way out. A job in the
+// background waits, stopped, until it is in the foreground before it takes
+// the terminal (and again after every continue); where the system tells, the
+// death of the process that started it ends the program as a hang-up does.
 void platform_start(int argc, char** argv);
 char** platform_arguments(int* count);
 // Writes all n bytes to standard output, retrying short writes and EINTR; a
@@ -264,6 +267,9 @@ void platform_write(const char* bytes, size_t count);
 // Next input byte 0..255, or -1 when none arrived within timeout_ms or when a
 // read brought no whole key (the caller waits again for the time it has left);
 // a negative timeout waits for ever. End of input or a hang-up ends the program (code 1).
+// A read never blocks past the wait; a stop (^Z) is handled here: the
+// terminal is given back, the process stops, and after the continue the
+// answer is PLATFORM_SCREEN_CHANGED.
 int platform_read_byte(int timeout_ms);
 // Local date and time, and the milliseconds of the current second; the epoch
 // (1970-01-01 00:00:00) for a clock beyond what local time can express.

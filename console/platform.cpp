@@ -33,9 +33,12 @@ char** argument_vector = nullptr;
 struct termios original_mode;
 struct termios raw_mode;
 bool terminal_input = false;             // standard input is a terminal whose mode we take
+int input_fd = STDIN_FILENO;             // the terminal opened again, non-blocking; or standard input
 volatile sig_atomic_t raw_mode_on = 0;   // the terminal is ours to give back
 volatile sig_atomic_t screen_ours = 0;   // the exit bytes are still to be written
 int output_flags = -1;   // standard output's file status flags at the start, for every way out
+int exit_fd = -1;        // the terminal opened again for the exit bytes, non-blocking
+int input_flags = -1;    // standard input's file status flags at the start
 
 constexpr size_t READ_CHUNK = 256;
 unsigned char input_bytes[2 * READ_CHUNK];   // typed UTF-8 can become two bytes a byte
@@ -112,16 +115,24 @@ int write_all(int fd, const char* bytes, size_t count) {
 // Async-signal-safe, once per taking of the screen: colour reset, cursor
 // shown and on column 1 below what was drawn, so the shell's prompt never
 // lands inside the frame. A terminal that nobody reads must not hold the way
-// out: the write does not block, and the descriptor gets back the flags it
-// had at the start (whatever a signal interrupted, the copy is whole).
+// out: the write does not block. It goes through a file description of our
+// own, so the shell, which may be reading the terminal already (a parent
+// that died), never finds its own non-blocking; where the terminal could
+// not be opened again, standard output is made non-blocking for the write
+// and gets back the flags it had at the start (whatever a signal
+// interrupted, that copy is whole).
 void write_exit_bytes() {
     int ready = exit_bytes_ready;
     if (!screen_ours || ready < 0 || !output_terminal) return;
     screen_ours = 0;
     int saved = errno;
-    if (output_flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, output_flags | O_NONBLOCK);
-    write_all(STDOUT_FILENO, exit_bytes[ready], strlen(exit_bytes[ready]));
-    if (output_flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, output_flags);
+    if (exit_fd >= 0) {
+        write_all(exit_fd, exit_bytes[ready], strlen(exit_bytes[ready]));
+    } else {
+        if (output_flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, output_flags | O_NONBLOCK);
+        write_all(STDOUT_FILENO, exit_bytes[ready], strlen(exit_bytes[ready]));
+        if (output_flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, output_flags);
+    }
     errno = saved;
 }
 
@@ -192,9 +203,6 @@ void restore_terminal_now() {
     }
 }
 
-// Raw input with MIN 0: a read never blocks. Bytes that poll saw can be
-// gone by the read (^Z and ^C flush them); the read then brings nothing and
-// the loop goes back to its wait.
 void enter_raw_mode() { change_terminal_mode(&raw_mode, TCSADRAIN, 1); }
 
 // A job in the background never changes the terminal: it waits, stopped by
@@ -317,7 +325,7 @@ void make_raw_mode() {
     raw_mode.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);   // ISIG stays: ^C breaks
     raw_mode.c_cflag &= ~(CSIZE | PARENB);
     raw_mode.c_cflag |= CS8;
-    raw_mode.c_cc[VMIN] = 0;   // see enter_raw_mode
+    raw_mode.c_cc[VMIN] = 1;
     raw_mode.c_cc[VTIME] = 0;
 }
 
@@ -388,6 +396,21 @@ void use_utf8_widths() {
         if (setlocale(LC_CTYPE, name) != nullptr) return;
 }
 
+// The terminal on fd opened again, non-blocking: a file description of our
+// own, whose flags the shell's never shares. -1 when it cannot be (another
+// user's terminal after su, a name that is no longer this device).
+int terminal_of_our_own(int fd, int access) {
+    const char* name = ttyname(fd);
+    int own = name != nullptr ? open(name, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    struct stat ours, theirs;
+    if (own >= 0 && (fstat(own, &ours) != 0 || fstat(fd, &theirs) != 0 ||
+                     ours.st_rdev != theirs.st_rdev || !isatty(own))) {
+        close(own);
+        own = -1;
+    }
+    return own;
+}
+
 void watch_the_terminal() {
     output_terminal = isatty(STDOUT_FILENO);
     one_terminal = output_terminal && isatty(STDIN_FILENO);
@@ -398,6 +421,8 @@ void watch_the_terminal() {
     }
     if (!output_terminal) return;
     output_flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (exit_fd >= 0) close(exit_fd);
+    exit_fd = terminal_of_our_own(STDOUT_FILENO, O_WRONLY);
     screen_ours = 1;
     install(SIGWINCH, note_screen_change);
 }
@@ -413,6 +438,32 @@ void end_with_the_parent() {
     prctl(PR_SET_PDEATHSIG, SIGHUP);
     if (getppid() != parent) raise(SIGHUP);   // it died before the watch began
 #endif
+}
+
+// A read of the terminal never blocks: bytes that poll saw can be gone by
+// the read (^Z and ^C flush them), and a read that waited would hold the
+// loop past fg until the next key. Through a description of our own the
+// read is non-blocking; without one, standard input is non-blocking for the
+// read alone, with the signals held, and gets back the flags of the start.
+void open_input_of_our_own() {
+    if (input_fd != STDIN_FILENO) close(input_fd);
+    int own = terminal_of_our_own(STDIN_FILENO, O_RDONLY);
+    input_fd = own >= 0 ? own : STDIN_FILENO;
+    input_flags = fcntl(STDIN_FILENO, F_GETFL);
+}
+
+ssize_t read_input(unsigned char* bytes, size_t size) {
+    if (input_fd != STDIN_FILENO || !terminal_input || input_flags < 0)
+        return read(input_fd, bytes, size);
+    sigset_t saved;
+    hold_signals(&saved);
+    fcntl(STDIN_FILENO, F_SETFL, input_flags | O_NONBLOCK);
+    ssize_t got = read(STDIN_FILENO, bytes, size);
+    int error = errno;
+    fcntl(STDIN_FILENO, F_SETFL, input_flags);
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+    errno = error;
+    return got;
 }
 
 size_t take_typed_bytes(const unsigned char* raw, size_t count) {
@@ -476,6 +527,7 @@ void platform_start(int argc, char** argv) {
     end_with_the_parent();
     if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &original_mode) == 0) {
         terminal_input = true;
+        open_input_of_our_own();
         make_raw_mode();
         install_unless_ignored(SIGTSTP, note_stop);
         install(SIGCONT, note_continue);
@@ -522,7 +574,7 @@ int platform_read_byte(int timeout_ms) {
             screen_change = 0;
             return PLATFORM_SCREEN_CHANGED;
         }
-        struct pollfd in[2] = {{STDIN_FILENO, POLLIN, 0}, {change_pipe[0], POLLIN, 0}};
+        struct pollfd in[2] = {{input_fd, POLLIN, 0}, {change_pipe[0], POLLIN, 0}};
         int ready = poll(in, change_pipe[0] >= 0 ? 2 : 1, timeout_ms);
         if (ready < 0 && errno != EINTR) input_gone();
         if (ready <= 0 || in[0].revents == 0) {   // timed out, a signal, or only the wake-up pipe
@@ -531,11 +583,8 @@ int platform_read_byte(int timeout_ms) {
         }
         if ((in[0].revents & POLLIN) == 0) input_gone();   // POLLHUP, POLLERR, POLLNVAL
         unsigned char raw[READ_CHUNK];
-        ssize_t got = read(STDIN_FILENO, raw, sizeof raw);
-        bool hung_up = (in[0].revents & (POLLHUP | POLLERR)) != 0;
-        // Nothing from a raw terminal that is still there: flushed since the poll.
-        if (got == 0 && (!raw_mode_on || hung_up)) input_gone();
-        if (got < 0 && errno != EINTR && errno != EAGAIN) input_gone();
+        ssize_t got = read_input(raw, sizeof raw);
+        if (got <= 0 && !(got < 0 && (errno == EINTR || errno == EAGAIN))) input_gone();
         if (got > 0) {
             input_next = 0;
             input_end = take_typed_bytes(raw, static_cast<size_t>(got));
