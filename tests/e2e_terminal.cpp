@@ -268,6 +268,41 @@ TEST_F(TerminalE2E, LoneEscapeAndSplitSequences) {
     }
 }
 
+// Cut after the introducer, or inside a cursor report, and the tail sent
+// 300 ms later (well inside the second in which it is dropped): the tail is
+// never a key, on the main screen, in the calendar or in the option input.
+TEST_F(TerminalE2E, ASequenceCutOffDropsItsTailOnEveryScreen) {
+    struct Case {
+        const char* what;
+        std::string before, head, tail, after, launched;
+    } cases[] = {
+        {"main screen, ESC [ | A", "", "\x1b[", "A", "1", "m.bat 1 \r\n"},
+        {"main screen, ESC [ 1 | 5;2~", "", "\x1b[1", "5;2~", "1", "m.bat 1 \r\n"},
+        {"main screen, a report cut", "", "\x1b[1;", "2R", "1", "m.bat 1 \r\n"},
+        {"calendar, ESC [ [ | A", "*", "\x1b[[", "A", "6", ""},
+        {"option input, ESC [ | A", "2ab", "\x1b[", "A", "c\r", "m.bat 2 abc\r\n"},
+    };
+    for (const Case& c : cases) {
+        PtyRun run = start();
+        pty_send(run, c.before);
+        settle(run, 200);
+        pty_send(run, c.head);
+        usleep(300000);
+        pty_send(run, c.tail);
+        settle(run, 300);
+        size_t mark = run.output.size();
+        pty_send(run, c.after);
+        if (c.launched.empty()) {   // the calendar is still open: 6 moves its cursor
+            EXPECT_TRUE(pty_wait_for(run, "{21}", 5000, mark)) << c.what;
+            kill(run.pid, SIGTERM);
+            pty_finish(run, 5000);
+            continue;
+        }
+        EXPECT_EQ(pty_finish(run, 5000), 0) << c.what;
+        EXPECT_EQ(launch_file(), c.launched) << c.what;
+    }
+}
+
 TEST_F(TerminalE2E, EveryWayOutLeavesTheCursorBelowAndTheModeAsItWas) {
     const std::string fresh = fresh_terminal_mode();
     struct Case {
