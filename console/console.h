@@ -106,6 +106,42 @@ void wait_key_or_next_second();
 // Forgets held bytes and a sequence cut off: a harness's next run starts clean.
 void reset_keyboard();
 
+// ---- keys from input bytes (key_parser.cpp) ----
+// A state machine fed with the input bytes and the idle time between them.
+// A byte that follows ESC, or a byte of a sequence, within the sequence
+// bound belongs to it; a sequence whose next byte does not come within it is
+// cut off and discarded, and its tail arriving within the orphan bound after
+// that is read and dropped too, never the keys of its letters and digits.
+// Idle time that brings nothing is only more idle time, however it is cut up.
+constexpr int KEY_SEQUENCE_BOUND_MS = 100;
+constexpr int KEY_ORPHAN_BOUND_MS = 1000;
+constexpr int KEY_PARSER_QUEUE = 4;
+constexpr int KEY_PARSER_PARAMETERS = 4;
+// Not a key: a cursor report ESC [ row ; column R, in report_row and report_column.
+constexpr int KEY_CURSOR_REPORT = 0x201;
+struct KeyParser {
+    int state = 0;
+    int quiet_ms = 0;    // idle since the latest byte of an ESC or a sequence
+    int tail_ms = 0;     // idle since a sequence was cut off
+    int introducer = 0;  // '[' CSI, 'O' SS3, 'L' the linux console's ESC [ [
+    int final = 0;
+    int parameters[KEY_PARSER_PARAMETERS] = {};
+    int count = 0;       // parameters seen
+    int length = 0;      // bytes after the introducer
+    bool marked = false;     // a private marker (< = > ?): a report, never a key
+    bool in_number = false;
+    int keys[KEY_PARSER_QUEUE] = {};   // handed out, oldest first
+    int key_count = 0;
+    int report_row = 0, report_column = 0;
+};
+void key_parser_reset(KeyParser* parser);
+void key_parser_byte(KeyParser* parser, int byte);
+void key_parser_idle(KeyParser* parser, long long milliseconds);
+int key_parser_take(KeyParser* parser);   // the oldest key handed out, or -1
+// Idle milliseconds after which an ESC or a sequence now waiting is settled
+// (a lone ESC, or cut off); -1 when none waits.
+int key_parser_wait_ms(const KeyParser* parser);
+
 // ---- clock and date (clock_service.cpp) ----
 void read_time(TimeRecord* record);
 char* time_string(char* buffer);   // "hh:mm:ss.cc" into buffer[0..10], no terminator
@@ -245,7 +281,10 @@ constexpr int EXIT_LAUNCH_FAILED = 2;
 
 // ---- the platform (platform.cpp; unit tests link a fake of this one file) ----
 // Records the argument vector, puts a terminal on standard input into raw mode
-// and installs the handlers that restore it on every way out.
+// and installs the handlers that restore it on every way out. A job in the
+// background waits, stopped, until it is in the foreground before it takes
+// the terminal (and again after every continue); where the system tells, the
+// death of the process that started it ends the program as a hang-up does.
 void platform_start(int argc, char** argv);
 char** platform_arguments(int* count);
 // Writes all n bytes to standard output, retrying short writes and EINTR; a
@@ -254,6 +293,9 @@ void platform_write(const char* bytes, size_t count);
 // Next input byte 0..255, or -1 when none arrived within timeout_ms or when a
 // read brought no whole key (the caller waits again for the time it has left);
 // a negative timeout waits for ever. End of input or a hang-up ends the program (code 1).
+// A read never blocks past the wait; a stop (^Z) is handled here: the
+// terminal is given back, the process stops, and after the continue the
+// answer is PLATFORM_SCREEN_CHANGED.
 int platform_read_byte(int timeout_ms);
 // Local date and time, and the milliseconds of the current second; the epoch
 // (1970-01-01 00:00:00) for a clock beyond what local time can express.

@@ -7,6 +7,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <termios.h>
@@ -29,7 +32,13 @@ char** argument_vector = nullptr;
 
 struct termios original_mode;
 struct termios raw_mode;
+bool terminal_input = false;             // standard input is a terminal whose mode we take
+int input_fd = STDIN_FILENO;             // the terminal opened again, non-blocking; or standard input
 volatile sig_atomic_t raw_mode_on = 0;   // the terminal is ours to give back
+volatile sig_atomic_t screen_ours = 0;   // the exit bytes are still to be written
+int output_flags = -1;   // standard output's file status flags at the start, for every way out
+int exit_fd = -1;        // the terminal opened again for the exit bytes, non-blocking
+int input_flags = -1;    // standard input's file status flags at the start
 
 constexpr size_t READ_CHUNK = 256;
 unsigned char input_bytes[2 * READ_CHUNK];   // typed UTF-8 can become two bytes a byte
@@ -47,26 +56,42 @@ SjisStream outgoing{};
 Utf8Stream incoming{};
 char converted[sjis_utf8_capacity(32768)];
 
-// ---- resize and continue: the handlers only note them ----
+// ---- resize, stop and continue: the handlers only note them; the loop acts ----
 volatile sig_atomic_t screen_change = 0;
+volatile sig_atomic_t stop_asked = 0;
+volatile sig_atomic_t continued = 0;
 int change_pipe[2] = {-1, -1};   // wakes a poll that began just before the signal
 
-void note_screen_change(int) {
+void wake_the_loop() {
     int saved = errno;
-    screen_change = 1;
     if (change_pipe[1] >= 0 && write(change_pipe[1], "", 1) < 0) {
         // full: a wake-up is waiting already
     }
     errno = saved;
 }
 
-bool take_screen_change() {
-    if (!screen_change) return false;
-    screen_change = 0;
+void note_screen_change(int) {
+    screen_change = 1;
+    wake_the_loop();
+}
+
+void note_stop(int) {
+    stop_asked = 1;
+    wake_the_loop();
+}
+
+void note_continue(int) {
+    continued = 1;
+    wake_the_loop();
+}
+
+// Emptied before the notes are looked at: a signal after the look leaves a
+// byte that ends the next poll.
+void drain_wakeups() {
+    if (change_pipe[0] < 0) return;
     char drained[16];
     while (read(change_pipe[0], drained, sizeof drained) > 0) {
     }
-    return true;
 }
 
 // ---- the bytes that tidy the screen on the way out ----
@@ -87,30 +112,56 @@ int write_all(int fd, const char* bytes, size_t count) {
     return 0;
 }
 
-// Async-signal-safe: colour reset, cursor shown and on column 1 below what
-// was drawn, so the shell's prompt never lands inside the frame.
-// A terminal that nobody reads must not hold the way out: the write does not
-// block, and the descriptor's flags are put back for the shell.
+// Async-signal-safe, once per taking of the screen: colour reset, cursor
+// shown and on column 1 below what was drawn, so the shell's prompt never
+// lands inside the frame. A terminal that nobody reads must not hold the way
+// out: the write does not block. It goes through a file description of our
+// own, so the shell, which may be reading the terminal already (a parent
+// that died), never finds its own non-blocking; where the terminal could
+// not be opened again, standard output is made non-blocking for the write
+// and gets back the flags it had at the start (whatever a signal
+// interrupted, that copy is whole).
 void write_exit_bytes() {
     int ready = exit_bytes_ready;
-    if (ready < 0 || !output_terminal) return;
+    if (!screen_ours || ready < 0 || !output_terminal) return;
+    screen_ours = 0;
     int saved = errno;
-    int flags = fcntl(STDOUT_FILENO, F_GETFL);
-    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK);
-    write_all(STDOUT_FILENO, exit_bytes[ready], strlen(exit_bytes[ready]));
-    if (flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, flags);
+    if (exit_fd >= 0) {
+        write_all(exit_fd, exit_bytes[ready], strlen(exit_bytes[ready]));
+    } else {
+        if (output_flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, output_flags | O_NONBLOCK);
+        write_all(STDOUT_FILENO, exit_bytes[ready], strlen(exit_bytes[ready]));
+        if (output_flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, output_flags);
+    }
     errno = saved;
+}
+
+// Every signal but the two that stop a background job touching its
+// terminal: held, they would let it change the terminal from there.
+void hold_signals(sigset_t* saved) {
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, SIGTTOU);
+    sigdelset(&all, SIGTTIN);
+    sigprocmask(SIG_BLOCK, &all, saved);
 }
 
 // Signals are held while the mode changes, so a handler never sees the
 // terminal raw with the flag saying otherwise.
 void change_terminal_mode(const struct termios* mode, int when, sig_atomic_t raw) {
-    sigset_t all, saved;
-    sigfillset(&all);
-    sigprocmask(SIG_BLOCK, &all, &saved);
+    sigset_t saved;
+    hold_signals(&saved);
     if (raw) raw_mode_on = 1;   // marked first: a raw terminal always has the flag
     bool changed = tcsetattr(STDIN_FILENO, when, mode) == 0;
     if (!raw || !changed) raw_mode_on = 0;
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+// The exit bytes from the loop, never twice with a handler's.
+void write_exit_bytes_held() {
+    sigset_t saved;
+    hold_signals(&saved);
+    write_exit_bytes();
     sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
@@ -143,6 +194,8 @@ void restore_terminal(int when) {
 }
 
 // In a handler: the signals are held already, and nothing may be waited for.
+// The mode goes back even when the shell has taken the foreground since (a
+// parent that died): it is ours to undo, and nobody else will.
 void restore_terminal_now() {
     if (raw_mode_on) {
         tcsetattr(STDIN_FILENO, TCSANOW, &original_mode);
@@ -152,6 +205,20 @@ void restore_terminal_now() {
 
 void enter_raw_mode() { change_terminal_mode(&raw_mode, TCSADRAIN, 1); }
 
+// A job in the background never changes the terminal: it waits, stopped by
+// SIGTTOU as any program that touches its terminal from there, until the
+// shell brings it to the foreground. tcdrain changes nothing, yet the kernel
+// stops a background caller. False when that can never happen (a process
+// group left without its shell: EIO). A terminal without job control is
+// taken as always.
+bool wait_for_foreground() {
+    for (;;) {
+        pid_t owner = tcgetpgrp(STDIN_FILENO);
+        if (owner < 0 || owner == getpgrp()) return true;
+        if (tcdrain(STDIN_FILENO) != 0 && errno != EINTR) return false;
+    }
+}
+
 void install(int signal_number, void (*handler)(int)) {
     struct sigaction action{};
     action.sa_handler = handler;
@@ -160,13 +227,21 @@ void install(int signal_number, void (*handler)(int)) {
     sigaction(signal_number, &action, nullptr);
 }
 
-// The break key: the process ends at once with code 1, output left as it is.
-void on_break(int) {
+// Async-signal-safe, with the signals held; each step runs once, whoever
+// comes first, the loop or a handler.
+void give_back_now() {
     write_exit_bytes();
     restore_terminal_now();
     take_back_written_files();
+}
+
+// The break key: the process ends at once with code 1, output left as it is.
+void on_break(int) {
+    give_back_now();
     _exit(EXIT_BREAK);
 }
+
+[[noreturn]] void output_gone();
 
 // Ends the process by signal_number at its default action, so the parent
 // sees what happened.
@@ -183,36 +258,30 @@ void die_of(int signal_number) {
 // Termination and fatal signals: give the terminal back, then die of the
 // same signal so the parent sees what happened.
 void on_fatal(int signal_number) {
-    write_exit_bytes();
-    restore_terminal_now();
-    take_back_written_files();
+    give_back_now();
     die_of(signal_number);
 }
 
-// The shell's "Stopped" line and prompt go below the frame, as on the way out.
-void on_suspend(int) {
-    int saved = errno;
-    bool was_raw = raw_mode_on;
-    write_exit_bytes();
-    restore_terminal_now();
+// ^Z, in the loop: the terminal goes back to the shell as on the way out
+// (its "Stopped" line and prompt below the frame), then the process stops.
+void stop_here() {
+    write_exit_bytes_held();
+    restore_terminal(TCSANOW);
     signal(SIGTSTP, SIG_DFL);
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGTSTP);
-    sigprocmask(SIG_UNBLOCK, &stop, nullptr);   // blocked inside its own handler
     raise(SIGTSTP);   // stops here until SIGCONT
-    install(SIGTSTP, on_suspend);
-    if (was_raw) {
-        raw_mode_on = 1;
-        if (tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode) != 0) raw_mode_on = 0;
-    }
-    errno = saved;
+    install(SIGTSTP, note_stop);
+    continued = 1;    // an orphaned process group is not stopped: it goes on as continued
 }
 
-// Stopped from outside and continued: the shell may have changed the mode.
-void on_continue(int signal_number) {
-    if (raw_mode_on) tcsetattr(STDIN_FILENO, TCSANOW, &raw_mode);
-    note_screen_change(signal_number);   // the screen may show anything now
+// After a continue: the terminal, in the foreground only, and the screen are
+// taken again (stopped from outside, the shell may have changed the mode).
+void take_terminal_again() {
+    if (terminal_input) {
+        if (!wait_for_foreground()) output_gone();   // no shell will ever hand it back
+        enter_raw_mode();
+    }
+    screen_ours = 1;
+    screen_change = 1;   // the screen may show anything now
 }
 
 // A signal ignored by whoever started us (nohup, a background job) stays ignored.
@@ -266,7 +335,7 @@ void make_raw_mode() {
     platform_exit(EXIT_BREAK);
 }
 
-[[noreturn]] void output_gone() {
+void output_gone() {
     restore_terminal(TCSANOW);
     take_back_written_files();
     _exit(EXIT_BREAK);
@@ -327,15 +396,74 @@ void use_utf8_widths() {
         if (setlocale(LC_CTYPE, name) != nullptr) return;
 }
 
+// The terminal on fd opened again, non-blocking: a file description of our
+// own, whose flags the shell's never shares. -1 when it cannot be (another
+// user's terminal after su, a name that is no longer this device).
+int terminal_of_our_own(int fd, int access) {
+    const char* name = ttyname(fd);
+    int own = name != nullptr ? open(name, access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    struct stat ours, theirs;
+    if (own >= 0 && (fstat(own, &ours) != 0 || fstat(fd, &theirs) != 0 ||
+                     ours.st_rdev != theirs.st_rdev || !isatty(own))) {
+        close(own);
+        own = -1;
+    }
+    return own;
+}
+
 void watch_the_terminal() {
     output_terminal = isatty(STDOUT_FILENO);
     one_terminal = output_terminal && isatty(STDIN_FILENO);
-    if (!output_terminal || pipe(change_pipe) != 0) return;
+    if ((!output_terminal && !isatty(STDIN_FILENO)) || pipe(change_pipe) != 0) return;
     for (int fd : change_pipe) {
         fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
         fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
+    if (!output_terminal) return;
+    output_flags = fcntl(STDOUT_FILENO, F_GETFL);
+    if (exit_fd >= 0) close(exit_fd);
+    exit_fd = terminal_of_our_own(STDOUT_FILENO, O_WRONLY);
+    screen_ours = 1;
     install(SIGWINCH, note_screen_change);
+}
+
+// A parent that is gone (a wrapper killed) leaves the program drawing over
+// the shell that took the terminal back: its death is a hang-up. Whoever
+// made hang-ups ignored (nohup) keeps the program on.
+void end_with_the_parent() {
+#ifdef __linux__
+    struct sigaction hangup;
+    if (sigaction(SIGHUP, nullptr, &hangup) != 0 || hangup.sa_handler == SIG_IGN) return;
+    pid_t parent = getppid();
+    prctl(PR_SET_PDEATHSIG, SIGHUP);
+    if (getppid() != parent) raise(SIGHUP);   // it died before the watch began
+#endif
+}
+
+// A read of the terminal never blocks: bytes that poll saw can be gone by
+// the read (^Z and ^C flush them), and a read that waited would hold the
+// loop past fg until the next key. Through a description of our own the
+// read is non-blocking; without one, standard input is non-blocking for the
+// read alone, with the signals held, and gets back the flags of the start.
+void open_input_of_our_own() {
+    if (input_fd != STDIN_FILENO) close(input_fd);
+    int own = terminal_of_our_own(STDIN_FILENO, O_RDONLY);
+    input_fd = own >= 0 ? own : STDIN_FILENO;
+    input_flags = fcntl(STDIN_FILENO, F_GETFL);
+}
+
+ssize_t read_input(unsigned char* bytes, size_t size) {
+    if (input_fd != STDIN_FILENO || !terminal_input || input_flags < 0)
+        return read(input_fd, bytes, size);
+    sigset_t saved;
+    hold_signals(&saved);
+    fcntl(STDIN_FILENO, F_SETFL, input_flags | O_NONBLOCK);
+    ssize_t got = read(STDIN_FILENO, bytes, size);
+    int error = errno;
+    fcntl(STDIN_FILENO, F_SETFL, input_flags);
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+    errno = error;
+    return got;
 }
 
 size_t take_typed_bytes(const unsigned char* raw, size_t count) {
@@ -396,12 +524,18 @@ void platform_start(int argc, char** argv) {
     utf8_terminal = isatty(STDOUT_FILENO) && locale_is_utf8();
     output_form = utf8_terminal ? OUTPUT_UTF8 : OUTPUT_SJIS;
     watch_the_terminal();
+    end_with_the_parent();
     if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &original_mode) == 0) {
+        terminal_input = true;
+        open_input_of_our_own();
         make_raw_mode();
-        install_unless_ignored(SIGTSTP, on_suspend);
-        install(SIGCONT, on_continue);
+        install_unless_ignored(SIGTSTP, note_stop);
+        install(SIGCONT, note_continue);
+        if (!wait_for_foreground()) output_gone();
         enter_raw_mode();
     }
+    drain_wakeups();   // brought to the foreground before anything was drawn
+    continued = 0;
 }
 
 char** platform_arguments(int* count) {
@@ -423,21 +557,33 @@ void platform_write(const char* bytes, size_t count) {
     }
 }
 
+bool loop_work_noted() { return stop_asked || continued || screen_change; }
+
 int platform_read_byte(int timeout_ms) {
     while (input_next == input_end) {
-        if (take_screen_change()) return PLATFORM_SCREEN_CHANGED;
-        struct pollfd in[2] = {{STDIN_FILENO, POLLIN, 0}, {change_pipe[0], POLLIN, 0}};
+        drain_wakeups();
+        if (stop_asked) {
+            stop_asked = 0;
+            stop_here();
+        }
+        if (continued) {
+            continued = 0;
+            take_terminal_again();
+        }
+        if (screen_change) {
+            screen_change = 0;
+            return PLATFORM_SCREEN_CHANGED;
+        }
+        struct pollfd in[2] = {{input_fd, POLLIN, 0}, {change_pipe[0], POLLIN, 0}};
         int ready = poll(in, change_pipe[0] >= 0 ? 2 : 1, timeout_ms);
         if (ready < 0 && errno != EINTR) input_gone();
-        if (screen_change) continue;
-        if (ready <= 0) {
-            if (timeout_ms < 0) continue;
+        if (ready <= 0 || in[0].revents == 0) {   // timed out, a signal, or only the wake-up pipe
+            if (timeout_ms < 0 || loop_work_noted()) continue;
             return -1;
         }
-        if (in[0].revents == 0) continue;   // only the wake-up pipe
         if ((in[0].revents & POLLIN) == 0) input_gone();   // POLLHUP, POLLERR, POLLNVAL
         unsigned char raw[READ_CHUNK];
-        ssize_t got = read(STDIN_FILENO, raw, sizeof raw);
+        ssize_t got = read_input(raw, sizeof raw);
         if (got <= 0 && !(got < 0 && (errno == EINTR || errno == EAGAIN))) input_gone();
         if (got > 0) {
             input_next = 0;
@@ -479,7 +625,8 @@ void platform_error(const char* text) {
 }
 
 void platform_exit(int code) {
-    if (code != 0) write_exit_bytes();   // the launch's own end has put the cursor
+    if (code != 0) write_exit_bytes_held();   // the launch's own end has put the cursor
+    screen_ours = 0;
     if (utf8_terminal) {
         char rest[1];
         size_t length = sjis_to_utf8_finish(&outgoing, rest);

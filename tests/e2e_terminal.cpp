@@ -265,6 +265,48 @@ TEST_F(TerminalE2E, LoneEscapeAndSplitSequences) {
     }
 }
 
+// Cut after the introducer, or inside a cursor report, and the tail sent
+// later: the tail is never a key, on the main screen, in the calendar or in
+// the option input. The program's clock runs at a tenth of the machine's, so
+// its 100 ms for a sequence's next byte and its second in which a cut-off
+// tail is dropped are 1 s and 10 s here: a tail sent 3 s later is cut off
+// and dropped however long a busy machine holds either side up.
+TEST_F(TerminalE2E, ASequenceCutOffDropsItsTailOnEveryScreen) {
+    struct Case {
+        const char* what;
+        std::string before, head, tail, after, launched;
+    } cases[] = {
+        {"main screen, ESC [ | A", "", "\x1b[", "A", "1", "m.bat 1 \r\n"},
+        {"main screen, ESC [ 1 | 5;2~", "", "\x1b[1", "5;2~", "1", "m.bat 1 \r\n"},
+        {"main screen, a report cut", "", "\x1b[1;", "2R", "1", "m.bat 1 \r\n"},
+        {"calendar, ESC [ [ | A", "*", "\x1b[[", "A", "6", ""},
+        {"option input, ESC [ | A", "2ab", "\x1b[", "A", "c\r", "m.bat 2 abc\r\n"},
+    };
+    std::vector<std::string> slow_clock = environment("C.UTF-8");
+    for (std::string& entry : slow_clock)
+        if (entry.rfind("FAKETIME=", 0) == 0) entry = std::string("FAKETIME=@") + START + " x0.1";
+    for (const Case& c : cases) {
+        PtyRun run = pty_start({PROGRAM, "m.bat"}, slow_clock, dir);
+        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS)) << c.what;
+        pty_send(run, c.before);
+        settle(run, 200);
+        pty_send(run, c.head);
+        usleep(3000000);
+        pty_send(run, c.tail);
+        settle(run, 300);
+        size_t mark = run.output.size();
+        pty_send(run, c.after);
+        if (c.launched.empty()) {   // the calendar is still open: 6 moves its cursor
+            EXPECT_TRUE(pty_wait_for(run, "{21}", PTY_PATIENCE_MS, mark)) << c.what;
+            kill(run.pid, SIGTERM);
+            pty_finish(run, PTY_PATIENCE_MS);
+            continue;
+        }
+        EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0) << c.what;
+        EXPECT_EQ(launch_file(), c.launched) << c.what;
+    }
+}
+
 // ^Z gives the shell its terminal as it was, with its lines below the frame;
 // fg takes the terminal back and redraws the screen that was showing, the
 // main screen or the calendar at its cursor, without a key.

@@ -4,14 +4,19 @@
 // "write", "close" or "rename", then "-before" or "-after" the real
 // call; "write-partial" lets half of the first write through, then kills.
 // RUXMENU_KILL_SIGNAL and RUXMENU_OUTPUT_GONE_AFTER_RENAME vary the ending.
-// Only calls on the temporary file count, so the screen output runs as usual.
+// Only calls on the temporary file count, so the screen output runs as usual;
+// "nonblock" is the step that makes standard output non-blocking.
+// RUXMENU_NO_TTYNAME makes ttyname fail, as for a terminal that cannot be
+// opened again, so that the program uses its standard descriptors alone.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -92,4 +97,23 @@ extern "C" int rename(const char* from, const char* to) {
     if (ours && getenv("RUXMENU_OUTPUT_GONE_AFTER_RENAME") != nullptr) output_gone = true;
     if (ours) stop_here("rename-after");
     return result;
+}
+
+extern "C" int fcntl(int fd, int command, ...) {
+    va_list rest;
+    va_start(rest, command);
+    long argument = va_arg(rest, long);
+    va_end(rest);
+    int result = real<int (*)(int, int, ...)>("fcntl")(fd, command, argument);
+    if (fd == STDOUT_FILENO && command == F_SETFL && (argument & O_NONBLOCK) != 0)
+        stop_here("nonblock");
+    return result;
+}
+
+extern "C" char* ttyname(int fd) {
+    if (getenv("RUXMENU_NO_TTYNAME") != nullptr) {
+        errno = ENODEV;
+        return nullptr;
+    }
+    return real<char* (*)(int)>("ttyname")(fd);
 }

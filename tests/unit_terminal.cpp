@@ -208,6 +208,56 @@ TEST_F(Terminal, OptionInputIgnoresSequencesAndDeleteErases) {
     EXPECT_EQ(launch_file(), "menu.bat B abd\r\n");
 }
 
+// The main loop polls between its waits: a poll that brings nothing in the
+// pause of a sequence cut off must not let its tail through as keys, on any
+// screen; after the orphan bound the tail is typed text again.
+TEST_F(Terminal, ATailOfACutOffSequenceIsDroppedOnEveryScreen) {
+    struct Split {
+        std::string head, tail;
+    } splits[] = {
+        {"\x1b[", "A"}, {"\x1bO", "A"}, {"\x1b[1", "1;2~"}, {"\x1b[1;", "1R"}, {"\x1b[[", "A"},
+    };
+    struct Screen {
+        const char* name;
+        std::string before, after;   // keys before the split, and after it
+    } screens[] = {
+        {"main screen", "", ""},
+        {"calendar", "*", "6"},       // still open: 6 moves the cursor to the 21st
+        {"option input", "Bxy", "\r"},
+    };
+    for (const Screen& screen : screens)
+        for (const Split& split : splits)
+            for (int pause : {150, 300, 600, 900, 1100, 1200}) {
+                fresh();
+                long long at = 1000;
+                for (unsigned char b : screen.before) fake_key_at(at, b);
+                at += 500;
+                for (unsigned char b : split.head) fake_key_at(at, b);
+                at += pause;
+                for (unsigned char b : split.tail) fake_key_at(at, b);
+                for (unsigned char b : screen.after) fake_key_at(at + 300, b);
+                int code = run();
+                std::string what = std::string(screen.name) + ": " +
+                                   testing::PrintToString(split.head + "|" + split.tail) +
+                                   " after " + std::to_string(pause) + " ms";
+                bool dropped = pause <= 1100;
+                std::string text = dropped ? "" : split.tail.substr(0, 1);
+                if (screen.before.empty()) {
+                    EXPECT_EQ(code, dropped ? EXIT_BREAK : 0) << what;
+                    EXPECT_EQ(launch_file(), dropped ? "<missing>" : "menu.bat " + text + " \r\n") << what;
+                } else if (screen.before == "*") {
+                    if (!dropped) continue;   // the tail's key leaves the calendar
+                    std::string calendar = after_last(fake_output(), "Calender system");
+                    EXPECT_NE(calendar.find("{21}"), std::string::npos) << what;
+                    EXPECT_EQ(count_of(fake_output(), "Calender system"), 1u) << what;
+                } else {
+                    EXPECT_EQ(code, 0) << what;
+                    EXPECT_EQ(launch_file(), "menu.bat B xy" + (dropped ? "" : split.tail) + "\r\n")
+                        << what;
+                }
+            }
+}
+
 // ---- the probe ----
 
 TEST_F(Terminal, ProbeAnswerSetsTheOutputFormAndRedrawsOnlyWhenItDiffers) {
