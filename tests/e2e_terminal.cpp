@@ -45,6 +45,16 @@ std::vector<std::string> environment(const std::string& locale) {
             "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
 }
 
+// The program's clock at a tenth of the machine's pace: its 100 ms for a
+// sequence's next byte become 1 s, so bytes a test sends 50 ms apart stay one
+// sequence however long a busy machine holds the test up.
+std::vector<std::string> slow_clock() {
+    std::vector<std::string> slow = environment("C.UTF-8");
+    for (std::string& entry : slow)
+        if (entry.rfind("FAKETIME=", 0) == 0) entry = std::string("FAKETIME=@") + START + " x0.1";
+    return slow;
+}
+
 std::string converted(const std::string& sjis, bool wide) {
     sjis_set_ambiguous_wide(wide);
     SjisStream s{};
@@ -236,7 +246,8 @@ TEST_F(TerminalE2E, ArrowAndFunctionKeysOfEachDialect) {
 
 TEST_F(TerminalE2E, LoneEscapeAndSplitSequences) {
     {   // ESC [ and A 50 ms later: one key, Up, ignored by the option input
-        PtyRun run = start();
+        PtyRun run = pty_start({PROGRAM, "m.bat"}, slow_clock(), dir);
+        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS));
         pty_send(run, "2ab");
         ASSERT_TRUE(pty_wait_for(run, "=ab", PTY_PATIENCE_MS));
         pty_send(run, "\x1b[");
@@ -249,15 +260,14 @@ TEST_F(TerminalE2E, LoneEscapeAndSplitSequences) {
         EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
         EXPECT_EQ(launch_file(), "m.bat 2 abc\r\n");
     }
-    {   // ESC, then '[' 200 ms later: two keys; the ESC cancels, 'A' chooses A
+    {   // ESC, then '[' once the ESC has cancelled: two keys; 'A' chooses A
         PtyRun run = start();
         pty_send(run, "2ab");
         ASSERT_TRUE(pty_wait_for(run, "=ab", PTY_PATIENCE_MS));
         size_t mark = run.output.size();
         pty_send(run, "\x1b");
-        usleep(200000);
-        pty_send(run, "[");
         ASSERT_TRUE(pty_wait_for(run, FRAME_TOP, PTY_PATIENCE_MS, mark)) << "the lone ESC cancelled";
+        pty_send(run, "[");
         settle(run, 200);
         pty_send(run, "A");
         EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
@@ -267,10 +277,9 @@ TEST_F(TerminalE2E, LoneEscapeAndSplitSequences) {
 
 // Cut after the introducer, or inside a cursor report, and the tail sent
 // later: the tail is never a key, on the main screen, in the calendar or in
-// the option input. The program's clock runs at a tenth of the machine's, so
-// its 100 ms for a sequence's next byte and its second in which a cut-off
-// tail is dropped are 1 s and 10 s here: a tail sent 3 s later is cut off
-// and dropped however long a busy machine holds either side up.
+// the option input. On the slow clock the second in which a cut-off tail is
+// dropped is 10 s: a tail sent 3 s later is cut off and dropped however long
+// a busy machine holds either side up.
 TEST_F(TerminalE2E, ASequenceCutOffDropsItsTailOnEveryScreen) {
     struct Case {
         const char* what;
@@ -282,11 +291,8 @@ TEST_F(TerminalE2E, ASequenceCutOffDropsItsTailOnEveryScreen) {
         {"calendar, ESC [ [ | A", "*", "\x1b[[", "A", "6", ""},
         {"option input, ESC [ | A", "2ab", "\x1b[", "A", "c\r", "m.bat 2 abc\r\n"},
     };
-    std::vector<std::string> slow_clock = environment("C.UTF-8");
-    for (std::string& entry : slow_clock)
-        if (entry.rfind("FAKETIME=", 0) == 0) entry = std::string("FAKETIME=@") + START + " x0.1";
     for (const Case& c : cases) {
-        PtyRun run = pty_start({PROGRAM, "m.bat"}, slow_clock, dir);
+        PtyRun run = pty_start({PROGRAM, "m.bat"}, slow_clock(), dir);
         ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS)) << c.what;
         pty_send(run, c.before);
         settle(run, 200);
