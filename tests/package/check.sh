@@ -24,6 +24,12 @@ fail() {
 [ "$(id -u)" -eq 0 ] || skip "installing the package needs root"
 command -v dpkg >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1 ||
     skip "no dpkg and apt-get on this machine"
+# Installing and purging change the whole machine: test runs that share one
+# take turns here, so none sees another's package or file list.
+if command -v flock >/dev/null 2>&1; then
+    exec 9>/var/lock/ruxmenu-package-test.lock
+    flock 9
+fi
 already_there() {
     dpkg-query -W -f='${Status}' ruxmenu 2>/dev/null | grep -qv not-installed && return
     [ -e /usr/bin/ruxmenu ] || [ -e /usr/bin/ruxmenu-run ]
