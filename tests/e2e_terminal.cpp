@@ -21,8 +21,8 @@ namespace {
 
 const std::string PROGRAM = RUXMENU_BINARY;
 const std::string PROBE = "\x1b[01;01H\x1b[6n\xc2\xa2\x1b[6n\xe2\x96\xa0\x1b[6n";
-const std::string CLEAR = "\x1b[00m\x1b[2J";
-const std::string FRAME_TOP = "\x1b[01;01H" + std::string(71, '=');
+const std::string CLEAR = attr_seq(ATTR_NORMAL) + "\x1b[2J";
+const std::string FRAME_TOP = move_to(FRAME_LEFT, FRAME_TOP_ROW) + std::string(FRAME_RIGHT, '=');
 // Greek, Cyrillic and the black square: East Asian Ambiguous, so the padding
 // blanks of a narrow terminal show in the bytes. No idle countdown: the
 // frame is the same bytes however often it is drawn.

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "fake_platform.h"
@@ -43,15 +45,17 @@ const std::string label_items =
 // The listing with the labels of Y and Z moved to addresses that end in
 // 0x00a5 and 0xb0e5, and the four hex digits of every other key masked.
 std::string listing_with_known_addresses() {
-    char* block = static_cast<char*>(std::aligned_alloc(0x10000, 0x10000));
-    if (block == nullptr) return "no memory";
+    // Two blocks' worth, so that one whole block starts on a 64 KiB boundary
+    // (aligned_alloc is not in every C library the program is built with).
+    std::vector<char> arena(0x20000);
+    auto start = reinterpret_cast<std::uintptr_t>(arena.data());
+    char* block = arena.data() + ((0x10000 - start % 0x10000) % 0x10000);
     const char* labels[2] = {menu_slots[34].label, menu_slots[35].label};
     menu_slots[34].label = std::strcpy(block + 0x00a5, labels[0]);
     menu_slots[35].label = std::strcpy(block + 0xb0e5, labels[1]);
     show_diagnostic_listing();
     menu_slots[34].label = labels[0];
     menu_slots[35].label = labels[1];
-    std::free(block);
     std::string out = fake_output();
     size_t items = out.find("  0=");
     for (int i = 0; items != std::string::npos && i < 34; ++i) {

@@ -36,10 +36,6 @@ std::vector<int> keys_of(const std::string& bytes) {
     return keys_read;
 }
 
-const char PROBE[] = "\x1b[01;01H\x1b[6n\xc2\xa2\x1b[6n\xe2\x96\xa0\x1b[6n";
-const std::string CLEAR = "\x1b[00m\x1b[2J";
-const std::string FRAME_TOP = "\x1b[01;01H" + std::string(71, '=');
-
 const char MENU[] =
     "REM TITLE=Terminal\r\n"
     ":0 Zero\r\n"
@@ -47,6 +43,12 @@ const char MENU[] =
     ":A Alpha\r\n"
     ":B Bravo\r\n"
     "REM ?=Words please\r\n";
+
+// The probe every start on a terminal sends first; the clear and the top
+// bar that begin every full redraw.
+const char PROBE[] = "\x1b[01;01H\x1b[6n\xc2\xa2\x1b[6n\xe2\x96\xa0\x1b[6n";
+const std::string CLEAR = attr_seq(ATTR_NORMAL) + "\x1b[2J";
+const std::string FRAME_TOP = move_to(FRAME_LEFT, FRAME_TOP_ROW) + std::string(FRAME_RIGHT, '=');
 
 size_t count_of(const std::string& hay, const std::string& needle) {
     return find_all(hay, needle).size();
@@ -536,9 +538,9 @@ TEST_F(Terminal, HostileNamesAndHeaderValuesArePlaceholdersOnEveryScreen) {
         {"trace: launch file", {"/V", "g.bat"}, "ruxmenu", " _t.bat is  " + shown52 + "/_t.bat \r\n", 2},
         {"listing: header G=", {"g.bat"}, "ruxmenu", " GO is " + shown52 + "/_t.bat\r\n", 2},
         {"error: header G=", {"g.bat"}, "ruxmenu", "launch file " + shown52 + "/_t.bat:", 2},
-        {"listing: /G=", {"/G=" + osc0, "menu.bat"}, "ruxmenu", " GO is " + shown0 + "_t.bat\r\n", 0},
-        {"calendar help: header DF=", {"df.bat"}, "ruxmenu", " 予定表 = " + shown0 + ".dat\r\n", 0},
-        {"calendar help: /DF=", {"/DF=" + osc0 + ".dat", "menu.bat"}, "ruxmenu", " 予定表 = " + shown0 + ".dat\r\n", 0},
+        {"listing: /G=", {"/G=" + osc0, "menu.bat"}, "ruxmenu", " GO is " + shown0 + "_t.bat\r\n", 0, true},
+        {"calendar help: header DF=", {"df.bat"}, "ruxmenu", " 予定表 = " + shown0 + ".dat\r\n", 0, true},
+        {"calendar help: /DF=", {"/DF=" + osc0 + ".dat", "menu.bat"}, "ruxmenu", " 予定表 = " + shown0 + ".dat\r\n", 0, true},
         {"trace: date file", {"/V", "/DF=" + osc52 + ".dat", "sub/m.bat"}, "ruxmenu", " date file  sub/" + shown52 + ".dat (", 0, true},
     };
     std::filesystem::create_directory("sub");
