@@ -95,7 +95,9 @@ struct Tmux : ::testing::Test {
         remove_tree(dir);
     }
     std::string tmux(const std::string& arguments) {
-        return shell_output("LC_ALL=C.UTF-8 tmux -u -L " + socket + " " + arguments + " 2>&1");
+        // tmux itself on the machine's clock: the program inside gets the test's.
+        return shell_output("exec env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED LC_ALL=C.UTF-8 tmux -u -L " +
+                            socket + " " + arguments + " 2>&1");
     }
     std::string screen() { return tmux("capture-pane -p"); }
     bool wait_for(const std::string& text) {

@@ -502,7 +502,9 @@ struct ConsoleScreen : ::testing::Test {
         remove_tree(dir);
     }
     std::string tmux(const std::string& arguments) {
-        return shell_output("LC_ALL=C.UTF-8 tmux -u -L " + socket + " " + arguments + " 2>&1");
+        // tmux itself on the machine's clock: the program inside gets the test's.
+        return shell_output("exec env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED LC_ALL=C.UTF-8 tmux -u -L " +
+                            socket + " " + arguments + " 2>&1");
     }
     // The screen once it holds text and has stopped changing.
     std::string settled_screen(const std::string& text) {
