@@ -38,10 +38,22 @@ int index_to_key(int index);    // 0-35 the key, else NO_KEY
 const char* get_menu_title();
 uint16_t get_exit_row();
 
-// Reads the menu file once at start-up: 0 at its end, -1 when it cannot be opened.
-int read_menu_file(const char* name);
-// The header alone, as read_menu_file reads it: its settings and title.
-int read_menu_header(const char* name);
+// The menu file's reader: labels fill the slot table and its companions, the
+// header sets the title and the first page. Every other "REM " line of the
+// header comes back, the text after "REM " (DF= and G= in the file's own
+// bytes), for the caller to apply as a setting before the reading goes on.
+struct TextFile;
+struct MenuReader {
+    TextFile* file;      // null once the reading has ended
+    int state;
+    int current_slot;
+    bool header_only;    // the reading stops at the first label
+    bool line_open;      // a line came back; its trace is still to come
+};
+// 0, or -1 when name cannot be opened (nothing is changed then).
+int open_menu_reader(MenuReader* reader, const char* name, bool header_only);
+// The next header line to apply, valid until the next call; null at the end.
+const char* next_menu_setting(MenuReader* reader);
 // What the reader makes of one piece of a line (at most 99 bytes, wherever it
 // starts in the line): the slot of an entry label ":X " (X 0-9 or A-Z),
 // SLEEP_LABEL for ":_SLEEP ", else NO_SLOT.

@@ -5,7 +5,6 @@
 
 #include "console/console.h"
 #include "menu/menu.h"
-#include "startup/startup.h"
 
 namespace {
 
@@ -36,8 +35,9 @@ void replace_title(const char* text) {
 
 // source: the line as the file holds it when it was converted from UTF-8, so
 // that the file names of DF= and G= keep the bytes the file system knows.
-void header_line(const char* line, char* source) {
-    if (compare_text_n(line, "REM ", 4) != 0) return;
+// Returns the text of a line that may hold a setting, else null.
+const char* header_line(const char* line, char* source) {
+    if (compare_text_n(line, "REM ", 4) != 0) return nullptr;
     const char* rest = line + 4;
     if (compare_text(rest, "AZ") == 0) {
         initial_page = 1;
@@ -45,10 +45,11 @@ void header_line(const char* line, char* source) {
         replace_title(rest + 6);
     } else if (source != nullptr && (compare_text_n(rest, "DF=", 3) == 0 ||
                                      compare_text_n(rest, "G=", 2) == 0)) {
-        apply_setting(cut_at_newline(source) + 4);
+        return cut_at_newline(source) + 4;
     } else {
-        apply_setting(rest);
+        return rest;
     }
+    return nullptr;
 }
 
 // Builds "[X]:title" from a label line ":X title", cut to the field width,
@@ -114,46 +115,58 @@ int label_slot(const char* piece) {
 
 namespace {
 
-// The whole file, or only its header (up to the first line that begins with ':').
-int read_menu(const char* name, bool header_only) {
-    TextFile* file = open_text_file(name);
-    if (file == nullptr) return -1;
-    opened_menu_file_name = name;
-    if (verbose_flag) print_text(" menu file  %s ", shown_text(name));
-
-    int state = STATE_HEADER;
-    int current_slot = 0;
-    while (read_text_line(line_buffer, READ_BOUND, file) != nullptr) {
-        char* line = cut_at_newline(neutralise_controls(line_buffer));
-        if (verbose_flag) print_text("%-70.70s.\n", line);
-        if (state == STATE_HEADER)
-            header_line(line, const_cast<char*>(text_file_source(file)));
-        if (state == STATE_IN_SLOT) {
-            if (compare_text_n(line, "REM ", 4) == 0) {
-                apply_slot_line(line + 4, current_slot);
-            } else {
-                state = STATE_OUTSIDE;
-            }
-        }
-        if (line[0] == ':') state = colon_line(line, &current_slot);
-        if (verbose_flag) {
-            put_repeat(40, ' ');
-            print_text("---->  %2d\n", state);
-        }
-        if (header_only && state != STATE_HEADER) break;
+// The trace that closes a line; true when the reading stops after it.
+bool end_line(const MenuReader* reader) {
+    if (verbose_flag) {
+        put_repeat(40, ' ');
+        print_text("---->  %2d\n", reader->state);
     }
-    close_text_file(file);
-    if (verbose_flag) print_text("\nend\n");
-    return 0;
+    return reader->header_only && reader->state != STATE_HEADER;
 }
 
 }  // namespace
 
-// Reads the menu file once into the slot table and its companions, tracing
-// every line in verbose mode. 0 at the end of the file, -1 when it cannot be opened.
-int read_menu_file(const char* name) { return read_menu(name, false); }
+int open_menu_reader(MenuReader* reader, const char* name, bool header_only) {
+    TextFile* file = open_text_file(name);
+    if (file == nullptr) return -1;
+    opened_menu_file_name = name;
+    if (verbose_flag) print_text(" menu file  %s ", shown_text(name));
+    *reader = MenuReader{file, STATE_HEADER, 0, header_only, false};
+    return 0;
+}
 
-int read_menu_header(const char* name) { return read_menu(name, true); }
+// Traces every line in verbose mode. A setting's line is finished (its trace,
+// the stop after the header) only once the caller has applied it, so that
+// what the setting prints stands where it always did.
+const char* next_menu_setting(MenuReader* reader) {
+    if (reader->file == nullptr) return nullptr;
+    bool stop = reader->line_open && end_line(reader);
+    reader->line_open = false;
+    while (!stop && read_text_line(line_buffer, READ_BOUND, reader->file) != nullptr) {
+        char* line = cut_at_newline(neutralise_controls(line_buffer));
+        if (verbose_flag) print_text("%-70.70s.\n", line);
+        if (reader->state == STATE_HEADER) {
+            const char* setting = header_line(line, const_cast<char*>(text_file_source(reader->file)));
+            if (setting != nullptr) {   // a "REM " line: it begins no label
+                reader->line_open = true;
+                return setting;
+            }
+        }
+        if (reader->state == STATE_IN_SLOT) {
+            if (compare_text_n(line, "REM ", 4) == 0) {
+                apply_slot_line(line + 4, reader->current_slot);
+            } else {
+                reader->state = STATE_OUTSIDE;
+            }
+        }
+        if (line[0] == ':') reader->state = colon_line(line, &reader->current_slot);
+        stop = end_line(reader);
+    }
+    close_text_file(reader->file);
+    reader->file = nullptr;
+    if (verbose_flag) print_text("\nend\n");
+    return nullptr;
+}
 
 // An option line of an entry: "?=" asks for option text (the first such line
 // counts), "24" puts the exit row on 24; anything else is ignored.

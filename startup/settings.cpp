@@ -119,3 +119,18 @@ void apply_setting(const char* text) {
     case KEY_CH: set_chime(value); break;
     }
 }
+
+namespace {
+
+int read_menu(const char* name, bool header_only) {
+    MenuReader reader;
+    if (open_menu_reader(&reader, name, header_only) != 0) return -1;
+    while (const char* setting = next_menu_setting(&reader)) apply_setting(setting);
+    return 0;
+}
+
+}  // namespace
+
+int read_menu_file(const char* name) { return read_menu(name, false); }
+
+int read_menu_header(const char* name) { return read_menu(name, true); }

@@ -8,6 +8,11 @@ extern char default_menu_file[];   // when no word names one
 char* find_substring(const char* text, const char* pattern);
 char* cut_to_directory(char* path);   // cut after the last '/'
 void apply_setting(const char* text);
+// Reads the menu file once at start-up, its header settings applied as they
+// come: 0 at its end, -1 when it cannot be opened.
+int read_menu_file(const char* name);
+// The header alone, as read_menu_file reads it: its settings and title.
+int read_menu_header(const char* name);
 // Whether text (without its '/') begins with a keyword apply_setting knows.
 bool is_setting_keyword(const char* text);
 // Whether a command-line word names the menu file: a word not beginning with

@@ -1,4 +1,4 @@
-// The scripted platform: every platform operation of console.h over a
+// The scripted platform: every operation of platform/platform.h over a
 // script of keys, a fake clock and captured output.
 #include "fake_platform.h"
 
@@ -15,6 +15,7 @@
 
 #include "calendar_time.h"
 #include "console/console.h"
+#include "platform/platform.h"
 #include "startup/startup.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "console/console.h"
 #include "fake_platform.h"
 #include "menu/menu.h"
+#include "startup/startup.h"
 
 namespace {
 

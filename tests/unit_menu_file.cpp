@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "fake_platform.h"
 #include "menu/menu.h"
+#include "startup/startup.h"
 #include "screen/screen.h"
 #include "unit_files.h"
 

@@ -38,7 +38,7 @@ target_link_libraries(ruxmenu_fixed_clock PRIVATE ruxcore)
 
 # The Windows platform's file operations against the system itself.
 add_executable(platform_tests ${PROJECT_SOURCE_DIR}/tests/windows/platform_windows.cpp
-  ${PROJECT_SOURCE_DIR}/console/windows/clock.cpp $<TARGET_OBJECTS:windows_platform>)
+  ${PROJECT_SOURCE_DIR}/platform/windows/clock.cpp $<TARGET_OBJECTS:windows_platform>)
 target_link_libraries(platform_tests PRIVATE ruxcore gtest gtest_main)
 set_target_properties(platform_tests PROPERTIES CXX_STANDARD 20)
 gtest_discover_tests(platform_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
@@ -51,7 +51,7 @@ add_test(NAME release_carries_version COMMAND sh ${PROJECT_SOURCE_DIR}/tests/pac
 # program has a console only when it runs on a terminal: script(1) gives it
 # one. The report goes to a file, as wine's console would draw it cell by cell.
 add_executable(console_tests ${PROJECT_SOURCE_DIR}/tests/windows/console_output.cpp
-  ${PROJECT_SOURCE_DIR}/console/windows/clock.cpp $<TARGET_OBJECTS:windows_platform>)
+  ${PROJECT_SOURCE_DIR}/platform/windows/clock.cpp $<TARGET_OBJECTS:windows_platform>)
 target_link_libraries(console_tests PRIVATE ruxcore gtest gtest_main)
 set_target_properties(console_tests PROPERTIES CXX_STANDARD 20)
 add_test(NAME console_output COMMAND script -qec

@@ -1,11 +1,11 @@
 # The Windows program: the portable sources and the Windows platform
-# (console/windows/), one static .exe that needs only KERNEL32 and msvcrt.
+# (platform/windows/), one static .exe that needs only KERNEL32 and msvcrt.
 add_link_options(-static -static-libgcc -static-libstdc++)
 
 # Compiled once for the program, its test build and the platform tests; the
 # clock stays apart, as the test build has a clock of its own.
-file(GLOB WINDOWS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/console/windows/*.cpp)
-list(REMOVE_ITEM WINDOWS_PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/console/windows/clock.cpp)
+file(GLOB WINDOWS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/platform/windows/*.cpp)
+list(REMOVE_ITEM WINDOWS_PLATFORM_SOURCES ${PROJECT_SOURCE_DIR}/platform/windows/clock.cpp)
 add_library(windows_platform OBJECT ${WINDOWS_PLATFORM_SOURCES})
 target_include_directories(windows_platform PRIVATE ${PROJECT_SOURCE_DIR})
 # The version block Explorer shows, compiled by windres apart from the C++
@@ -17,7 +17,7 @@ add_custom_command(
   DEPENDS ${PROJECT_BINARY_DIR}/version.rc
   COMMENT "Compiling the version resource")
 set_source_files_properties(${PROJECT_BINARY_DIR}/version_resource.o PROPERTIES EXTERNAL_OBJECT ON GENERATED ON)
-add_executable(ruxmenu startup/main.cpp console/windows/clock.cpp $<TARGET_OBJECTS:windows_platform>
+add_executable(ruxmenu startup/main.cpp platform/windows/clock.cpp $<TARGET_OBJECTS:windows_platform>
   ${PROJECT_BINARY_DIR}/version_resource.o)
 target_link_libraries(ruxmenu PRIVATE ruxcore)
 target_link_options(ruxmenu PRIVATE -s)   # the release carries no debugging symbols

@@ -10,7 +10,7 @@
 
 // Before <windows.h>, whose macro of the same name would spoil the constant.
 #include "console/console.h"
-#include "console/windows/windows_console.h"
+#include "platform/windows/windows_console.h"
 
 namespace {
 

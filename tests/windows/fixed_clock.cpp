@@ -1,7 +1,7 @@
 // The clock of the test build of the Windows program: the local time stands
 // still at RUXMENU_FIXED_CLOCK ("2026-12-20 10:00:00"), so that its screen
 // bytes can be compared with the POSIX program's under a frozen libfaketime
-// clock. Only the test build links this file instead of console/windows/clock.cpp.
+// clock. Only the test build links this file instead of platform/windows/clock.cpp.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>

@@ -5,7 +5,7 @@
 #include <cwchar>
 
 #include "console/console.h"
-#include "console/windows/windows_console.h"
+#include "platform/windows/windows_console.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cwchar>
 
 #include "console/console.h"
-#include "console/windows/windows_console.h"
+#include "platform/windows/windows_console.h"
 
 // The C runtime must not expand wildcards in the arguments: a word reaches
 // the program as typed, as the command tail holds it.

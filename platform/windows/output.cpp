@@ -12,7 +12,7 @@
 // Anything that is not a console (a file, a pipe) gets the bytes untouched.
 #include "console/console.h"
 #include "console/terminal_encoding.h"
-#include "console/windows/windows_console.h"
+#include "platform/windows/windows_console.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <ctime>
 
 #include "console/console.h"
-#include "console/windows/windows_console.h"
+#include "platform/windows/windows_console.h"
 
 void platform_clock(DateRecord* date, TimeRecord* time, int* milliseconds) {
     SYSTEMTIME now;

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "console/console.h"
-#include "console/windows/windows_console.h"
+#include "platform/windows/windows_console.h"
 
 namespace {
 
