@@ -746,7 +746,7 @@ launch 1 0 "g.bat 1 first"
 "$wrapper" --program "$work/ruxmenu" g.bat </dev/null >out 2>err &
 first=$!
 tries=0
-while [ ! -s plan/pid ] && [ "$tries" -lt 600 ]; do sleep 0.05; tries=$((tries + 1)); done
+while [ ! -s plan/pid ] && [ "$tries" -lt 1200 ]; do sleep 0.05; tries=$((tries + 1)); done
 mkdir second
 FAKE=$dir/second "$wrapper" --program "$work/ruxmenu" g.bat </dev/null >out2 2>err2
 rc=$?
@@ -769,10 +769,10 @@ for sig in TERM HUP INT USR1 USR2 QUIT ALRM PIPE; do
     env --default-signal=INT,QUIT "$wrapper" --program "$work/ruxmenu" </dev/null >out 2>err &
     wrapper_pid=$!
     tries=0
-    while [ ! -s plan/pid ] && [ "$tries" -lt 100 ]; do sleep 0.05; tries=$((tries + 1)); done
+    while [ ! -s plan/pid ] && [ "$tries" -lt 1200 ]; do sleep 0.05; tries=$((tries + 1)); done
     kill -"$sig" "$wrapper_pid"
     tries=0
-    while kill -0 "$wrapper_pid" 2>/dev/null && [ "$tries" -lt 100 ]; do sleep 0.05; tries=$((tries + 1)); done
+    while kill -0 "$wrapper_pid" 2>/dev/null && [ "$tries" -lt 1200 ]; do sleep 0.05; tries=$((tries + 1)); done
     if kill -0 "$wrapper_pid" 2>/dev/null; then
         fail "the wrapper did not end"
         : >plan/go
@@ -824,7 +824,7 @@ LC_ALL=C grep -q '^REM ?=' "$menu" || fail "no option prompt"
 # (REM 24) never clear the screen; the others start on a clear screen.
 quit=
 for key in $(LC_ALL=C sed -n 's/^:\([0-9A-Z]\) .*/\1/p' "$menu") _SLEEP X; do
-    timeout 10 "$wrapper" --program "$real" --run "$menu" "$key" word </dev/null >out 2>err
+    timeout 60 "$wrapper" --program "$real" --run "$menu" "$key" word </dev/null >out 2>err
     rc=$?
     case $rc in
     0) ;;
@@ -887,7 +887,8 @@ await() {
     tries=0
     while [ "$(seen "$1")" -lt "$2" ]; do
         tries=$((tries + 1))
-        if [ "$tries" -gt 200 ]; then
+        # A minute: a busy machine, a sanitizer build and a faked clock slow it.
+        if [ "$tries" -gt 600 ]; then
             fail "gave up waiting for '$1' number $2"
             return 1
         fi
@@ -952,11 +953,14 @@ else
         ppid=$(ps -o pid= --ppid "$wpid" 2>/dev/null | tr -d ' ' | head -n 1)
         if [ -z "$wpid" ] || [ -z "$ppid" ]; then
             fail "no wrapper or program to signal"
+            [ -n "$wpid" ] && kill -TERM "$wpid" 2>/dev/null
+            : >stop   # the loops above end only so
+            wait
             continue
         fi
         kill -"$sig" "$wpid"
         tries=0
-        while kill -0 "$ppid" 2>/dev/null && [ "$tries" -lt 600 ]; do sleep 0.05; tries=$((tries + 1)); done
+        while kill -0 "$ppid" 2>/dev/null && [ "$tries" -lt 1200 ]; do sleep 0.05; tries=$((tries + 1)); done
         if kill -0 "$ppid" 2>/dev/null; then
             fail "the program was left running after SIG$sig to the wrapper"
             kill -TERM "$ppid" 2>/dev/null

@@ -105,7 +105,7 @@ begin "planted while the program runs"
 as "$a" env SHARED="$shared" "$work/ruxmenu-run" --program "$work/fake" m.bat </dev/null >"$work/out" 2>"$work/err" &
 runner=$!
 tries=0
-while [ ! -f "$work/home-$a/waiting" ] && [ "$tries" -lt 200 ]; do sleep 0.05; tries=$((tries + 1)); done
+while [ ! -f "$work/home-$a/waiting" ] && [ "$tries" -lt 1200 ]; do sleep 0.05; tries=$((tries + 1)); done
 as "$b" sh -c "printf 'm.bat 1 \r\n' >'$shared/_t.bat'"
 : >"$work/home-$a/go"
 wait "$runner"
@@ -119,8 +119,23 @@ grep -q 'did not write it' "$work/err" || fail "no refusal: $(cat "$work/err")"
 begin "typed text stays private"
 printf 'REM G=%s/\n:1 one\nREM ?=secret\n' "$shared" >"$work/home-$a/m.bat"
 chown "$a" "$work/home-$a/m.bat"
-# Keys typed one after the other: type-ahead before the menu is discarded.
-as "$a" sh -c "umask 022; (sleep 0.5; printf 1; sleep 0.3; printf 'secret words\r'; sleep 2) | '$work/ruxmenu' m.bat >/dev/null"
+# Each key once the screen asks for it: type-ahead before the menu, or
+# before the prompt, is discarded, however slow a busy machine makes the start.
+screen=$work/home-$a/screen
+mkfifo -m 644 "$work/keys"
+as "$a" sh -c "umask 022; exec '$work/ruxmenu' m.bat <'$work/keys' >'$screen'" &
+runner=$!
+exec 8>"$work/keys"
+shows() {   # shows TEXT: until the program's screen holds TEXT, a minute at most
+    tries=0
+    until grep -qF -- "$1" "$screen" 2>/dev/null || [ "$tries" -ge 1200 ]; do sleep 0.05; tries=$((tries + 1)); done
+}
+shows "$(printf '\033[01;01H=')"
+printf 1 >&8
+shows secret
+printf 'secret words\r' >&8
+exec 8>&-
+wait "$runner"
 rc=$?
 [ "$rc" -eq 0 ] || fail "ruxmenu ended with $rc"
 [ "$(stat -c %a "$shared/_t.bat" 2>/dev/null)" = 600 ] || fail "mode $(stat -c %a "$shared/_t.bat" 2>&1)"
