@@ -39,7 +39,9 @@ if [ "${WRAPPER_CLOCK:-}" = fixed ]; then
     done
     [ -n "$lib" ] || { echo "SKIP: no libfaketime"; exit 77; }
     LD_PRELOAD=$lib FAKETIME="@2036-06-15 12:00:00" FAKETIME_NO_CACHE=1 TZ=UTC
-    export LD_PRELOAD FAKETIME FAKETIME_NO_CACHE TZ
+    # A sanitizer build would refuse a preload ahead of its own runtime.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
+    export LD_PRELOAD FAKETIME FAKETIME_NO_CACHE TZ ASAN_OPTIONS
     [ "$(date +%Y)" = 2036 ] || { echo "FAIL: libfaketime does not move the clock here"; exit 1; }
 fi
 . "$here/cases.sh"
