@@ -94,11 +94,7 @@ struct Tmux : ::testing::Test {
         tmux("kill-server");
         remove_tree(dir);
     }
-    std::string tmux(const std::string& arguments) {
-        // tmux itself on the machine's clock: the program inside gets the test's.
-        return shell_output("exec env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED LC_ALL=C.UTF-8 tmux -u -L " +
-                            socket + " " + arguments + " 2>&1");
-    }
+    std::string tmux(const std::string& arguments) { return tmux_output(socket, arguments); }
     std::string screen() { return tmux("capture-pane -p"); }
     bool wait_for(const std::string& text) {
         for (long long deadline = pty_now_ms() + PTY_PATIENCE_MS; pty_now_ms() < deadline;) {

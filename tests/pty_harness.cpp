@@ -240,6 +240,11 @@ std::string first_difference(const std::string& got, const std::string& want) {
            ":\n  got:      " + escaped_window(got, from, 80) + "\n  expected: " + escaped_window(want, from, 80);
 }
 
+std::string tmux_output(const std::string& socket, const std::string& arguments) {
+    return shell_output("exec env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED LC_ALL=C.UTF-8 tmux -u -L " +
+                        socket + " " + arguments + " 2>&1");
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;

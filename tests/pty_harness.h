@@ -65,6 +65,9 @@ std::string make_temporary_directory();
 // What the command writes on standard output, run by the shell.
 std::string shell_output(const std::string& command);
 void remove_tree(const std::string& path);
+// What tmux prints for the arguments, on the private socket and in UTF-8;
+// tmux itself runs on the machine's clock, only the program in it on the test's.
+std::string tmux_output(const std::string& socket, const std::string& arguments);
 
 struct PipedRun {
     int code = -1;        // exit code, or 128 + signal, or -1 after a timeout

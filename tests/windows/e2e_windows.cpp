@@ -501,11 +501,7 @@ struct ConsoleScreen : ::testing::Test {
         tmux("kill-server");
         remove_tree(dir);
     }
-    std::string tmux(const std::string& arguments) {
-        // tmux itself on the machine's clock: the program inside gets the test's.
-        return shell_output("exec env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED LC_ALL=C.UTF-8 tmux -u -L " +
-                            socket + " " + arguments + " 2>&1");
-    }
+    std::string tmux(const std::string& arguments) { return tmux_output(socket, arguments); }
     // The screen once it holds text and has stopped changing.
     std::string settled_screen(const std::string& text) {
         std::string now, before;
