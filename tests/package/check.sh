@@ -24,12 +24,6 @@ fail() {
 [ "$(id -u)" -eq 0 ] || skip "installing the package needs root"
 command -v dpkg >/dev/null 2>&1 && command -v apt-get >/dev/null 2>&1 ||
     skip "no dpkg and apt-get on this machine"
-# Installing and purging change the whole machine: test runs that share one
-# take turns here, so none sees another's package or file list.
-if command -v flock >/dev/null 2>&1; then
-    exec 9>/var/lock/ruxmenu-package-test.lock
-    flock 9
-fi
 already_there() {
     dpkg-query -W -f='${Status}' ruxmenu 2>/dev/null | grep -qv not-installed && return
     [ -e /usr/bin/ruxmenu ] || [ -e /usr/bin/ruxmenu-run ]
@@ -102,6 +96,14 @@ machine_files() {
 other_packages() {
     dpkg-query -W -f='${Package}:${Architecture} ${Version} ${Status}\n' | grep -v '^ruxmenu:' | LC_ALL=C sort
 }
+# Installing and purging change the whole machine: test runs that share one
+# take turns from here on (the build above is their own), so none sees
+# another's package or file list. The lock goes with the process.
+if command -v flock >/dev/null 2>&1; then
+    exec 9>/var/lock/ruxmenu-package-test.lock
+    flock 9
+fi
+already_there && skip "ruxmenu was installed on this machine meanwhile; it is left alone"
 machine_files >"$work/files.before"
 other_packages >"$work/packages.before"
 dpkg-deb --fsys-tarfile "$deb" | tar -tf - | sed 's,^\.,,; s,/$,,' >"$work/contents"
