@@ -272,6 +272,11 @@ int fitting_length(const char* text, int columns);
 // become reverse video, so what stood out still stands out.
 extern bool no_colour;
 
+// ---- our own messages (messages.cpp) ----
+// A message this program adds beyond its screens' texts (errors, notes, help,
+// usage), written in English in the source: the user's language's form of it.
+const char* own_text(const char* english);
+
 // ---- the end of the program (output.cpp) ----
 [[noreturn]] void end_program(int code);   // flushes output, restores the terminal
 // A failure that must not pass for success: flushes the screen, resets the
