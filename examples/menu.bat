@@ -16,7 +16,24 @@ date
 printf '\n-- Enter: back to the menu -- '; read -r answer || echo
 :1 今月のカレンダー (画面の下から表示)
 REM 24
-if command -v cal >/dev/null 2>&1; then cal; else date '+%Y-%m-%d'; fi
+# cal where it is installed (a fresh system has none), else the month from date.
+if command -v cal >/dev/null 2>&1; then
+    cal
+else
+    first=$(date '+%Y-%m-01')
+    date '+      %Y-%m'
+    echo ' Su Mo Tu We Th Fr Sa'
+    weekday=$(date -d "$first" '+%w')
+    last=$(date -d "$first +1 month -1 day" '+%d')
+    printf "%$((weekday * 3))s" ''
+    day=1
+    while [ "$day" -le "$last" ]; do
+        printf '%3d' "$day"
+        [ $(((weekday + day) % 7)) -ne 0 ] || echo
+        day=$((day + 1))
+    done
+    echo
+fi
 printf '\n-- Enter: back to the menu -- '; read -r answer || echo
 :2 予定ファイルを検索する
 REM ?=検索する言葉を入れてください

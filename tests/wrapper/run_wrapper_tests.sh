@@ -867,12 +867,18 @@ begin "example schedule file"
 dat=$examples/date.dat
 iconv -f CP932 -t UTF-8 "$dat" >/dev/null 2>&1 || fail "date.dat is not Shift-JIS"
 # Lines that count: flag, yyyy/mm/dd, separator; the others must fail column 0 or 1.
-tr -d '\r' <"$dat" | LC_ALL=C awk '
-    /^[^0-9][0-9]/ && !/^[^0-9][0-9]...[^0-9][0-9][0-9][^0-9][0-9][0-9]([^0-9]|$)/ { print "malformed: " NR; bad = 1 }
-    /^[:*]20..\/..\/..:/ { n[substr($0, 1, 8)]++ }
+# Days off are the user's own choice: the example shows them in lines that
+# do not count (";*yyyy/mm/dd:..."), each one that counts once the ';' goes.
+well_formed='^[^0-9][0-9]...[^0-9][0-9][0-9][^0-9][0-9][0-9]([^0-9]|$)'
+tr -d '\r' <"$dat" | LC_ALL=C awk -v well_formed="$well_formed" '
+    /^[^0-9][0-9]/ && $0 !~ well_formed { print "malformed: " NR; bad = 1 }
+    /^\*[0-9]/ { print "line " NR " makes a day off for everyone who uses the example"; bad = 1 }
+    /^;\*[0-9]/ { if (substr($0, 2) ~ well_formed) days_off++; else { print "malformed day off: " NR; bad = 1 } }
+    /^:20..\/..\/..:/ { n[substr($0, 1, 8)]++ }
     /^:2026\/12\/20:/ { today = 1 }
     END {
-        if (!n[":2026/12"] || !n["*2026/12"] || !(n[":2027/01"] + n["*2027/01"])) { print "December or January missing"; bad = 1 }
+        if (!n[":2026/12"] || !n[":2027/01"]) { print "December or January missing"; bad = 1 }
+        if (!days_off) { print "no example of a day off"; bad = 1 }
         if (!today) { print "nothing for 2026/12/20"; bad = 1 }
         exit bad
     }' >awk.out || fail "$(cat awk.out)"
