@@ -477,6 +477,15 @@ bool without_padded_characters(const std::string& row) {
     return true;
 }
 
+// wine's environment as words for env in a tmux command, the clock of the
+// test build standing at clock.
+std::string tmux_wine_environment(const std::string& clock) {
+    std::string environment;
+    for (const std::string& entry : wine_environment())
+        if (entry.rfind("RUXMENU_FIXED_CLOCK=", 0) != 0) environment += "'" + entry + "' ";
+    return environment + "RUXMENU_FIXED_CLOCK='" + clock + "'";
+}
+
 // The Windows program on wine's console, shown by tmux, against the golden
 // screens of the POSIX program on a UTF-8 terminal (tests/golden/).
 struct ConsoleScreen : ::testing::Test {
@@ -488,13 +497,9 @@ struct ConsoleScreen : ::testing::Test {
         dir = make_temporary_directory();
         for (const char* name : {"menu.bat", "date.dat"})
             write_file(dir + "/" + name, read_file(SOURCE + "/tests/golden/" + name));
-        std::string environment;
-        for (const std::string& entry : wine_environment())
-            if (entry.rfind("RUXMENU_FIXED_CLOCK=", 0) != 0) environment += "'" + entry + "' ";
-        std::string command = "cd " + dir + " && exec env " + environment +
-                              "RUXMENU_FIXED_CLOCK='2026-12-20 10:15:30' sh " + SOURCE + "/scripts/wine-run " +
-                              WINDOWS_BUILD + "/wine-prefix " + WINDOWS_BUILD +
-                              "/tests/ruxmenu_fixed_clock.exe menu.bat";
+        std::string command = "cd " + dir + " && exec env " + tmux_wine_environment("2026-12-20 10:15:30") +
+                              " sh " + SOURCE + "/scripts/wine-run " + WINDOWS_BUILD + "/wine-prefix " +
+                              WINDOWS_BUILD + "/tests/ruxmenu_fixed_clock.exe menu.bat";
         tmux("-f /dev/null new-session -d -x 80 -y 25 \"" + command + "\"");
     }
     void TearDown() override {
@@ -555,4 +560,80 @@ TEST_F(ConsoleScreen, MainScreenPagesAndCalendarMatchTheGoldenScreens) {
     settled_screen("-9-");
     tmux("send-keys '*'");
     expect_golden_rows(settled_screen("Calender system"), "calendar_2026_12_20", 15);
+}
+
+namespace {
+
+// The batch cycle of the release (RUXMENU-RUN.BAT, the example menu and
+// schedule) in wine's cmd.exe on a terminal in tmux; the program is the test
+// build, its clock standing still. wine's cmd.exe ends at once at the
+// terminal's interrupt (cmd.exe on Windows waits for the program and asks
+// whether to end the batch job); the shell around it stays.
+struct BatchCycleScreen : ::testing::Test {
+    std::string dir;
+    std::string socket = "ruxmenu-cycle-" + std::to_string(getpid());
+    void SetUp() override {
+        ASSERT_EQ(system("tmux -V >/dev/null 2>&1"), 0) << "tmux is missing: install tmux";
+        dir = make_temporary_directory();
+        for (const char* name : {"RUXMENU-RUN.BAT", "RUXMENU.BAT"})
+            write_file(dir + "/" + name, read_file(SOURCE + "/windows/" + name));
+        write_file(dir + "/date.dat", read_file(SOURCE + "/examples/date.dat"));
+        write_file(dir + "/ruxmenu.exe", read_file(WINDOWS_BUILD + "/tests/ruxmenu_fixed_clock.exe"));
+    }
+    void TearDown() override {
+        tmux("kill-server");
+        remove_tree(dir);
+    }
+    // Starts the cycle; the shell then runs after_cycle. (tmux's own LC_ALL
+    // would keep wine's cmd.exe from Japanese.)
+    void start_cycle(const std::string& after_cycle) {
+        std::string command = "cd " + dir + " && trap true INT && env -u LC_ALL " + tmux_wine_environment(CLOCK) +
+                              " sh " + SOURCE + "/scripts/wine-run " + WINDOWS_BUILD +
+                              "/wine-prefix cmd /c RUXMENU-RUN.BAT; " + after_cycle + "; exec sleep 600";
+        tmux("-f /dev/null new-session -d -x 80 -y 25 \"" + command + "\"");
+        ASSERT_TRUE(screen_holds(utf8_from_cp932("[4]:予定表を見る"))) << "no menu:\n" << tmux("capture-pane -p");
+        usleep(500000);
+    }
+    std::string tmux(const std::string& arguments) { return tmux_output(socket, arguments); }
+    bool screen_holds(const std::string& text) {
+        for (long long deadline = pty_now_ms() + PTY_PATIENCE_MS; pty_now_ms() < deadline; usleep(100000))
+            if (tmux("capture-pane -p").find(text) != std::string::npos) return true;
+        return false;
+    }
+    int cursor_row() { return atoi(tmux("display -p '#{cursor_y}'").c_str()) + 1; }
+    static bool is_frame_row(const std::string& row) { return row.rfind("|", 0) == 0 || row.rfind("===", 0) == 0; }
+};
+
+}  // namespace
+
+// Ctrl-C at the menu: the program's way out, through the cycle as well,
+// puts the cursor below the frame, where cmd's question and the prompt
+// follow (before it the cursor stands after the countdown bar, on the
+// frame's bottom edge).
+TEST_F(BatchCycleScreen, CtrlCAtTheMenuPutsTheCursorBelowTheFrame) {
+    start_cycle("true");
+    tmux("send-keys C-c");
+    for (long long deadline = pty_now_ms() + PTY_PATIENCE_MS; cursor_row() <= 20 && pty_now_ms() < deadline;)
+        usleep(100000);
+    EXPECT_GT(cursor_row(), 20) << tmux("capture-pane -p");
+    std::vector<std::string> rows = rows_of(tmux("capture-pane -p"));
+    ASSERT_GE(rows.size(), 20u);
+    EXPECT_EQ(rows[0].rfind("===", 0), 0u) << "the frame moved: " << rows[0];
+    EXPECT_EQ(rows[19].rfind("|===", 0), 0u) << "the frame's bottom edge: " << rows[19];
+}
+
+// Ctrl-C in an entry of the example menu (at its PAUSE): the entry began on
+// a cleared screen, so the prompt stands below its output, in no frame.
+TEST_F(BatchCycleScreen, CtrlCInAnEntryOfTheExampleMenuLeavesNoFrameAroundThePrompt) {
+    start_cycle("echo PROMPT-MARK");
+    tmux("send-keys 3");
+    ASSERT_TRUE(screen_holds(utf8_from_cp932("表示する言葉："))) << tmux("capture-pane -p");
+    usleep(300000);
+    tmux("send-keys abc Enter");
+    ASSERT_TRUE(screen_holds(utf8_from_cp932("選ばれた言葉は「abc」です。"))) << tmux("capture-pane -p");
+    usleep(1000000);   // cmd.exe at the PAUSE
+    tmux("send-keys C-c");
+    ASSERT_TRUE(screen_holds("PROMPT-MARK")) << tmux("capture-pane -p");
+    for (const std::string& row : rows_of(tmux("capture-pane -p")))
+        EXPECT_FALSE(is_frame_row(row)) << "a row of the frame is left: " << row;
 }
