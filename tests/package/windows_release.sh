@@ -1,6 +1,7 @@
 #!/bin/sh
 # The Windows release carries the project's version: in the zip's name and in
-# the version block of RUXMENU.EXE inside it, read back from the program.
+# the version block of RUXMENU.EXE inside it, read back from the program; and
+# its guide in a form Notepad shows.
 #   windows_release.sh TREE VERSION CMAKE WINDRES
 set -eu
 tree=$1
@@ -23,5 +24,13 @@ for wanted in " FILEVERSION $numbers" " PRODUCTVERSION $numbers" \
     grep -qxF "$wanted" "$unpacked/resources.rc" || { echo "RUXMENU.EXE lacks [$wanted]" >&2; failed=1; }
 done
 [ "$failed" -eq 0 ] || cat "$unpacked/resources.rc" >&2
+# The guide is UTF-8 with a byte order mark, which Notepad shows right on any
+# Windows (Shift-JIS shows right only on a Japanese one), with CR LF.
+readme=$unpacked/$name/README.TXT
+if [ "$(head -c 3 "$readme" | od -An -tx1 | tr -d ' ')" != efbbbf ] || ! iconv -f UTF-8 -t UTF-8 "$readme" >/dev/null 2>&1; then
+    echo "README.TXT is not UTF-8 with a byte order mark" >&2
+    failed=1
+fi
+[ "$(grep -c "$(printf '\r')\$" "$readme")" -eq "$(wc -l <"$readme")" ] || { echo "README.TXT has lines without CR LF" >&2; failed=1; }
 rm -rf "$unpacked"
 exit "$failed"
