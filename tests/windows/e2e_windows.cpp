@@ -619,7 +619,8 @@ TEST_F(BatchCycleScreen, CtrlCAtTheMenuPutsTheCursorBelowTheFrame) {
     std::vector<std::string> rows = rows_of(tmux("capture-pane -p"));
     ASSERT_GE(rows.size(), 20u);
     EXPECT_EQ(rows[0].rfind("===", 0), 0u) << "the frame moved: " << rows[0];
-    EXPECT_EQ(rows[19].rfind("|===", 0), 0u) << "the frame's bottom edge: " << rows[19];
+    EXPECT_TRUE(rows[19].rfind("|=", 0) == 0 && rows[19].size() == 71 && rows[19].back() == '|')
+        << "the frame's bottom edge: " << rows[19];
 }
 
 // Ctrl-C in an entry of the example menu (at its PAUSE): the entry began on
