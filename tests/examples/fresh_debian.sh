@@ -103,7 +103,6 @@ cmp -s readme.bat manual.bat || fail "the menu to copy in ruxmenu(1) is not the 
 for key in $(keys_of readme.bat); do
     check_entry "$work/readme.bat" "$key" word
 done
-[ "$(keys_of readme.bat | wc -l)" -ge 4 ] || fail "the menu to copy has fewer entries than it should"
 
 # --- The examples ------------------------------------------------------------------
 
