@@ -33,7 +33,8 @@ void draw_calendar_box() {
 }
 
 // Applies a movement key to the cursor; false for any other key. The arrows,
-// PgUp and PgDn move as the digits do; Home goes back to today.
+// PgUp and PgDn move as the digits do; with Shift or Ctrl, PgUp and PgDn move
+// a year, keeping the day as a month step does; Home goes back to today.
 bool move_cursor(int key) {
     switch (key) {
         case KEY_UP: return move_cursor('8');
@@ -42,6 +43,8 @@ bool move_cursor(int key) {
         case KEY_RIGHT: return move_cursor('6');
         case KEY_PAGE_UP: return move_cursor('-');
         case KEY_PAGE_DOWN: return move_cursor('+');
+        case KEY_CTRL_PAGE_UP: cursor_year -= 1; return true;
+        case KEY_CTRL_PAGE_DOWN: cursor_year += 1; return true;
         case KEY_HOME: {
             DateRecord today;   // the screen may have opened before midnight
             read_date(&today);

@@ -94,6 +94,8 @@ constexpr int KEY_HOME = 0x147, KEY_UP = 0x148, KEY_PAGE_UP = 0x149,
               KEY_LEFT = 0x14B, KEY_RIGHT = 0x14D, KEY_END = 0x14F,
               KEY_DOWN = 0x150, KEY_PAGE_DOWN = 0x151, KEY_INSERT = 0x152,
               KEY_DELETE = 0x153, KEY_F11 = 0x185, KEY_F12 = 0x186;
+// PgUp and PgDn with Ctrl or Shift (one code for both, as DOS gives Ctrl's).
+constexpr int KEY_CTRL_PAGE_UP = 0x184, KEY_CTRL_PAGE_DOWN = 0x176;
 constexpr int KEY_OTHER_SEQUENCE = 0x1FF;   // any other sequence, read whole
 // Not a key: the terminal was resized, continued after ^Z, or turned out to
 // want another output form. The screen has been cleared; the screen the user
