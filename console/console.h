@@ -7,7 +7,8 @@
 //                      30-37 foreground, 40-47 background colour
 //   ESC [ 7 m          reverse video on  (inside the fixed help texts)
 //   ESC [ 0 m          attributes off    (inside the fixed help texts)
-//   ESC [ 2 J          clear the screen, before a redraw after a resize or fg
+//   ESC [ 2 J          clear the screen, before a redraw after a resize or fg,
+//                      and around a help screen or the "?" screens
 //   ESC [ ? 25 h       cursor visible, on the way out
 //   ESC [ 6 n          cursor position report, asked by the terminal probe;
 //                      the answer ESC [ row ; column R is never a key
@@ -252,6 +253,8 @@ bool take_probe_redraw();
 void finish_probe();
 int probe_wait_ms();   // milliseconds the probe may still wait for reports; 0: none
 bool output_muted();
+// Colour reset and the whole screen cleared, for a screen drawn afresh.
+void clear_screen();
 // The lowest row a screen may use, base point taken off: the terminal's last
 // (25 when its size is unknown), never beyond the 99 a position can name.
 int last_screen_row();
@@ -273,6 +276,13 @@ int fitting_length(const char* text, int columns);
 // NO_COLOR set and not empty: colour codes 30-37 are left out and 40-47
 // become reverse video, so what stood out still stands out.
 extern bool no_colour;
+
+// ---- help screens of our own (help_screen.cpp) ----
+// The lines (a null one is left blank) from the top of a cleared screen,
+// the first in reverse video, each cut to the smallest screen's width, until
+// a key, which is consumed; a resize meanwhile draws them again. Leaves the
+// screen cleared for the screen that comes back.
+void show_help_screen(const char* const lines[], int count);
 
 // ---- our own messages (messages.cpp) ----
 // A message this program adds beyond its screens' texts (errors, notes, help,

@@ -54,12 +54,6 @@ bool size_fits(int* columns, int* rows) {
     return *columns >= FRAME_COLUMNS + base_column && *rows >= FRAME_ROWS + base_row;
 }
 
-void clear_screen() {
-    put_str(color_seq(0));
-    put_str("\x1b[2J");
-    note_screen_cleared();
-}
-
 // Instead of a garbled frame: one line with both sizes, and nothing else
 // drawn until the terminal is large enough.
 void show_too_small(int columns, int rows) {
@@ -86,6 +80,12 @@ void prepare_exit_bytes() {
 }
 
 }  // namespace
+
+void clear_screen() {
+    put_str(color_seq(0));
+    put_str("\x1b[2J");
+    note_screen_cleared();
+}
 
 void start_terminal() {
     reports_seen = -1;

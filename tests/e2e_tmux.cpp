@@ -228,7 +228,31 @@ TEST_F(Tmux, DiagnosticListingAndCalendarHelp) {
     expect_golden("calendar_help", "=[0-9a-f]{4}");
     keys("x");
     ASSERT_TRUE(wait_for("<< "));
-    expect_main_frame(screen());
+    // On a cleared screen: nothing of the listing beside or below the frame.
+    expect_golden("main_page_0");
+}
+
+// F1 on either screen: its keys on a screen of their own; any key brings
+// back the screen it was pressed on, whole, on a cleared screen.
+TEST_F(Tmux, KeyHelpOnBothScreens) {
+    keys("F1");
+    ASSERT_TRUE(wait_for("Keys of the menu screen"));
+    expect_golden("key_help_main");
+    shrink_and_grow("key_help_main", "Keys of the menu screen");
+    keys("x");
+    ASSERT_TRUE(wait_for("<< "));
+    expect_golden("main_page_0");
+    keys("'*'");
+    ASSERT_TRUE(wait_for("Calender system"));
+    keys("F1");
+    ASSERT_TRUE(wait_for("Keys of the calendar"));
+    expect_golden("key_help_calendar");
+    keys("x");
+    ASSERT_TRUE(wait_for("Calender system"));
+    expect_golden("calendar_2026_12_20");
+    keys("q");
+    ASSERT_TRUE(wait_for("{20}"));
+    expect_golden("main_page_0");
 }
 
 // The most common default size: the frame fits, and row 24 is the last one.

@@ -111,6 +111,26 @@ TEST_F(Calendar, YearKeysMoveTwelveMonths) {
     }
 }
 
+// A list that ran below the main screen's 20 rows would outlive its redraw:
+// such a calendar clears the screen as it ends; a shorter one does not.
+TEST_F(Calendar, AListBelowTheMainScreenIsClearedAtTheEnd) {
+    for (int lines : {6, 7}) {
+        SCOPED_TRACE(std::to_string(lines) + " lines from row 15");
+        std::string bytes;
+        for (int i = 0; i < lines; ++i) bytes += ":2026/06/20:entry " + std::to_string(i) + "\n";
+        load(bytes);
+        set_cursor(2026, 6, 21);
+        fake_keys("4" "6" "q");   // through the long day and away again
+        fake_clear_output();
+        ASSERT_EQ(-1, fake_run(run_calendar_screen));
+        std::string output = fake_output();
+        EXPECT_EQ(output.find("\x1b[2J") != std::string::npos, lines == 7);
+        if (lines == 7) {
+            EXPECT_GT(output.find("\x1b[2J"), output.rfind(at(LIST_COLUMN, 21)));
+        }
+    }
+}
+
 TEST_F(Calendar, ScreenDrawsTheBoxAndTheGridAtColumn5Row4) {
     set_cursor(2026, 6, 15);
     fake_keys("q");
