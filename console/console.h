@@ -218,6 +218,10 @@ void start_answer_text(bool from_utf8);
 // Writes text converted; a character with no form in the codeset, a broken
 // one and one cut at the end of the text each become one '?', and what came
 // before it is written once. False after a failed write.
+// The same for the words typed at the option input (Shift-JIS), into the
+// codeset the terminal was found to use when the finding is handed over
+// (RUXMENU_TERMINAL), else the locale's.
+void start_typed_answer_text();
 bool answer_text(const char* text, size_t count);
 bool answer_bytes(const char* bytes, size_t count);   // unconverted
 // Flushes and closes standard output: 0, or the errno value of the first
@@ -251,6 +255,18 @@ bool take_probe_redraw();
 // Waits (at most until the probe's bound) for cursor reports still to come,
 // so that none reaches the next program as typed text.
 void finish_probe();
+// What an earlier start in this terminal found (RUXMENU_TERMINAL: "utf8",
+// "utf8-wide", "sjis", or "none" when nothing answered): an output form,
+// TERMINAL_SILENT, or TERMINAL_UNKNOWN when none is handed over. A start
+// given it neither asks the terminal nor waits for its answers.
+constexpr int TERMINAL_SILENT = -1;
+constexpr int TERMINAL_UNKNOWN = -2;
+int handed_terminal_form();
+// Before anything is drawn: the output form of the finding handed over.
+void use_terminal_finding();
+// At the end, once the probe is settled: this start's finding into the file
+// RUXMENU_TERMINAL_NOTE names, for the next starts; nothing when it did not ask.
+void note_terminal_finding();
 int probe_wait_ms();   // milliseconds the probe may still wait for reports; 0: none
 bool output_muted();
 // Colour reset and the whole screen cleared, for a screen drawn afresh.
