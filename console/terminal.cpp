@@ -87,11 +87,13 @@ void prepare_exit_bytes() {
 const char* const FORM_WORDS[] = {"sjis", "utf8", "utf8-wide"};
 const char SILENT_WORD[] = "none";
 
+#ifndef RUXMENU_NO_TERMINAL_PROBE
 // A terminal that interprets no escape sequence answers no report either.
 bool is_dumb_terminal() {
     const char* term = platform_environment("TERM");
     return term != nullptr && compare_text(term, "dumb") == 0;
 }
+#endif
 
 }  // namespace
 
