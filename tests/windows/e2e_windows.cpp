@@ -556,4 +556,6 @@ TEST_F(ConsoleScreen, MainScreenPagesAndCalendarMatchTheGoldenScreens) {
     settled_screen("-9-");
     tmux("send-keys '*'");
     expect_golden_rows(settled_screen("Calender system"), "calendar_2026_12_20", 15);
+    tmux("send-keys C-PPage");   // Ctrl+PgUp as wine's console hands it on: a year back
+    EXPECT_NE(settled_screen("2025-12-20").find("2025-12-20"), std::string::npos);
 }
