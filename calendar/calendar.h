@@ -62,6 +62,7 @@ constexpr int LIST_COLUMN = 2;            // the day's entries, one per row
 constexpr int LIST_FIRST_ROW = 15;
 constexpr int LIST_TEXT_WIDTH = 45;       // after one leading byte
 constexpr int LIST_BLANK_WIDTH = 35;      // the dash line over a listed row
+constexpr int MAIN_SCREEN_ROWS = 20;      // what the main screen redraws when the calendar ends
 
 extern int16_t cursor_year;
 extern int16_t cursor_month;
@@ -73,3 +74,5 @@ int calendar_screen();
 int list_day_entries(int month, int day, int row);
 void today_grid(const char* text);
 void calendar_help();
+// F1 on the calendar screen: its keys until a key; leaves the screen cleared.
+void show_calendar_key_help();

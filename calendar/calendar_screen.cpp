@@ -33,7 +33,8 @@ void draw_calendar_box() {
 }
 
 // Applies a movement key to the cursor; false for any other key. The arrows,
-// PgUp and PgDn move as the digits do; Home goes back to today.
+// PgUp and PgDn move as the digits do; with Shift or Ctrl, PgUp and PgDn move
+// a year, keeping the day as a month step does; Home goes back to today.
 bool move_cursor(int key) {
     switch (key) {
         case KEY_UP: return move_cursor('8');
@@ -42,6 +43,8 @@ bool move_cursor(int key) {
         case KEY_RIGHT: return move_cursor('6');
         case KEY_PAGE_UP: return move_cursor('-');
         case KEY_PAGE_DOWN: return move_cursor('+');
+        case KEY_CTRL_PAGE_UP: cursor_year -= 1; return true;
+        case KEY_CTRL_PAGE_DOWN: cursor_year += 1; return true;
         case KEY_HOME: {
             DateRecord today;   // the screen may have opened before midnight
             read_date(&today);
@@ -133,21 +136,31 @@ int list_schedule_lines(int month, int day, int row) {
 
 // Shows the calendar screen and moves the cursor on 8, 2, 4, 6, - and +;
 // returns 0 at any other key, leaving the redraw to the caller, or
-// CALENDAR_REDRAW when the terminal was cleared.
+// CALENDAR_REDRAW when the terminal was cleared (a resize, the F1 help).
 int calendar_screen() {
     draw_calendar_box();
+    bool listed_below_main_screen = false;
     for (;;) {
         month_grid(CALENDAR_GRID_COLUMN, CALENDAR_GRID_ROW, 1);
         int next_row = list_day_entries(cursor_month, cursor_day, LIST_FIRST_ROW);
+        listed_below_main_screen = listed_below_main_screen || next_row > MAIN_SCREEN_ROWS + 1;
         flush_output();
         int key = read_key();
         if (key == KEY_REDRAW) return CALENDAR_REDRAW;
+        if (key == KEY_F1) {
+            show_calendar_key_help();
+            return CALENDAR_REDRAW;   // the main screen below, then this screen as it was
+        }
         if (key < 0x100) key = upper_byte(key);
         for (int row = LIST_FIRST_ROW; row < next_row; ++row) {
             put_str(locate_seq(LIST_COLUMN, row));
             print_text("  -  -  -  -  -  -  -  -  -  -  -  ");
         }
-        if (!move_cursor(key)) return 0;
+        if (!move_cursor(key)) {
+            // The main screen's redraw would leave those rows standing.
+            if (listed_below_main_screen) clear_screen();
+            return 0;
+        }
         normalise_cursor();
     }
 }

@@ -110,6 +110,20 @@ void start_answer_text(bool from_utf8) {
 #endif
 }
 
+void start_typed_answer_text() {
+    int form = handed_terminal_form();
+    if (form < 0) {
+        start_answer_text(false);
+        return;
+    }
+    source_utf8 = false;
+#ifndef _WIN32
+    if (conversion != (iconv_t)-1) iconv_close(conversion);
+    // A Shift-JIS terminal's words pass as they were typed.
+    conversion = form == OUTPUT_SJIS ? (iconv_t)-1 : iconv_open("UTF-8", "CP932");
+#endif
+}
+
 bool answer_text(const char* text, size_t count) {
 #ifndef _WIN32
     if (conversion != (iconv_t)-1) return convert_text(text, count);

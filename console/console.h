@@ -7,7 +7,8 @@
 //                      30-37 foreground, 40-47 background colour
 //   ESC [ 7 m          reverse video on  (inside the fixed help texts)
 //   ESC [ 0 m          attributes off    (inside the fixed help texts)
-//   ESC [ 2 J          clear the screen, before a redraw after a resize or fg
+//   ESC [ 2 J          clear the screen, before a redraw after a resize or fg,
+//                      and around a help screen or the "?" screens
 //   ESC [ ? 25 h       cursor visible, on the way out
 //   ESC [ 6 n          cursor position report, asked by the terminal probe;
 //                      the answer ESC [ row ; column R is never a key
@@ -94,6 +95,8 @@ constexpr int KEY_HOME = 0x147, KEY_UP = 0x148, KEY_PAGE_UP = 0x149,
               KEY_LEFT = 0x14B, KEY_RIGHT = 0x14D, KEY_END = 0x14F,
               KEY_DOWN = 0x150, KEY_PAGE_DOWN = 0x151, KEY_INSERT = 0x152,
               KEY_DELETE = 0x153, KEY_F11 = 0x185, KEY_F12 = 0x186;
+// PgUp and PgDn with Ctrl or Shift (one code for both, as DOS gives Ctrl's).
+constexpr int KEY_CTRL_PAGE_UP = 0x184, KEY_CTRL_PAGE_DOWN = 0x176;
 constexpr int KEY_OTHER_SEQUENCE = 0x1FF;   // any other sequence, read whole
 // Not a key: the terminal was resized, continued after ^Z, or turned out to
 // want another output form. The screen has been cleared; the screen the user
@@ -215,6 +218,10 @@ void start_answer_text(bool from_utf8);
 // Writes text converted; a character with no form in the codeset, a broken
 // one and one cut at the end of the text each become one '?', and what came
 // before it is written once. False after a failed write.
+// The same for the words typed at the option input (Shift-JIS), into the
+// codeset the terminal was found to use when the finding is handed over
+// (RUXMENU_TERMINAL), else the locale's.
+void start_typed_answer_text();
 bool answer_text(const char* text, size_t count);
 bool answer_bytes(const char* bytes, size_t count);   // unconverted
 // Flushes and closes standard output: 0, or the errno value of the first
@@ -248,8 +255,22 @@ bool take_probe_redraw();
 // Waits (at most until the probe's bound) for cursor reports still to come,
 // so that none reaches the next program as typed text.
 void finish_probe();
+// What an earlier start in this terminal found (RUXMENU_TERMINAL: "utf8",
+// "utf8-wide", "sjis", or "none" when nothing answered): an output form,
+// TERMINAL_SILENT, or TERMINAL_UNKNOWN when none is handed over. A start
+// given it neither asks the terminal nor waits for its answers.
+constexpr int TERMINAL_SILENT = -1;
+constexpr int TERMINAL_UNKNOWN = -2;
+int handed_terminal_form();
+// Before anything is drawn: the output form of the finding handed over.
+void use_terminal_finding();
+// At the end, once the probe is settled: this start's finding into the file
+// RUXMENU_TERMINAL_NOTE names, for the next starts; nothing when it did not ask.
+void note_terminal_finding();
 int probe_wait_ms();   // milliseconds the probe may still wait for reports; 0: none
 bool output_muted();
+// Colour reset and the whole screen cleared, for a screen drawn afresh.
+void clear_screen();
 // The lowest row a screen may use, base point taken off: the terminal's last
 // (25 when its size is unknown), never beyond the 99 a position can name.
 int last_screen_row();
@@ -271,6 +292,13 @@ int fitting_length(const char* text, int columns);
 // NO_COLOR set and not empty: colour codes 30-37 are left out and 40-47
 // become reverse video, so what stood out still stands out.
 extern bool no_colour;
+
+// ---- help screens of our own (help_screen.cpp) ----
+// The lines (a null one is left blank) from the top of a cleared screen,
+// the first in reverse video, each cut to the smallest screen's width, until
+// a key, which is consumed; a resize meanwhile draws them again. Leaves the
+// screen cleared for the screen that comes back.
+void show_help_screen(const char* const lines[], int count);
 
 // ---- our own messages (messages.cpp) ----
 // A message this program adds beyond its screens' texts (errors, notes, help,

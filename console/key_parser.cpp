@@ -91,8 +91,22 @@ int letter_key(int final) {
     }
 }
 
+// PgUp and PgDn with Shift or Ctrl (or both): xterm's ESC [ 5 ; m ~ with
+// the modifier m - 1 holding bit 1 (Shift) or 4 (Ctrl), rxvt's ESC [ 5 $,
+// ESC [ 5 ^ and ESC [ 5 @. The key itself, or 0 when it is none of these.
+int modified_page_key(const KeyParser* p) {
+    if (p->introducer != '[' || p->count == 0) return 0;
+    int number = p->parameters[0];
+    if (number != 5 && number != 6) return 0;
+    bool modified = p->final != '~';
+    if (p->final == '~' && p->count >= 2) modified = ((p->parameters[1] - 1) & (1 | 4)) != 0;
+    if (!modified) return 0;
+    return number == 5 ? KEY_CTRL_PAGE_UP : KEY_CTRL_PAGE_DOWN;
+}
+
 int sequence_key(KeyParser* p) {
     if (p->marked) return KEY_OTHER_SEQUENCE;
+    if (int page = modified_page_key(p)) return page;
     if (p->introducer == 'L')   // linux console F1-F5: ESC [ [ A .. E
         return p->final >= 'A' && p->final <= 'E' ? KEY_F1 + p->final - 'A' : KEY_OTHER_SEQUENCE;
     // rxvt ends Shift, Ctrl and both with '$', '^' and '@' in place of '~'.

@@ -142,6 +142,7 @@ void print_text(const char* format, ...) {
 
 void end_program(int code) {
     finish_probe();   // its answers must not reach the next program as keys
+    note_terminal_finding();
     flush_output();
     platform_exit(code);
 }

@@ -21,6 +21,8 @@ constexpr int HIGHEST_ROW = 99;        // a cursor position has two digits
 const char PROBE_TAIL[] = "\x1b[6n\xc2\xa2\x1b[6n\xe2\x96\xa0\x1b[6n";
 
 int reports_seen = -1;   // -1: no probe waiting
+bool probe_sent = false;      // this start asked the terminal
+bool probe_answered = false;  // and all its reports came within the bound
 long long probe_deadline = 0;
 int report_rows[PROBE_REPORTS];
 int report_columns[PROBE_REPORTS];
@@ -35,6 +37,7 @@ void send_probe() {
     int length = format_text(probe, sizeof probe, "%s%s", locate_seq(1, 1), PROBE_TAIL);
     flush_output();   // what stands before goes out first, at the cursor
     platform_write_raw(probe, static_cast<size_t>(length));
+    probe_sent = true;
     reports_seen = 0;
     probe_deadline = platform_milliseconds() + PROBE_BOUND_MS;
 }
@@ -52,12 +55,6 @@ int measured_form() {
 bool size_fits(int* columns, int* rows) {
     if (!platform_terminal_size(columns, rows)) return true;
     return *columns >= FRAME_COLUMNS + base_column && *rows >= FRAME_ROWS + base_row;
-}
-
-void clear_screen() {
-    put_str(color_seq(0));
-    put_str("\x1b[2J");
-    note_screen_cleared();
 }
 
 // Instead of a garbled frame: one line with both sizes, and nothing else
@@ -85,10 +82,57 @@ void prepare_exit_bytes() {
     platform_set_exit_bytes(bytes);
 }
 
+// The finding's words, by output form, as RUXMENU_TERMINAL hands them over
+// and RUXMENU_TERMINAL_NOTE receives them.
+const char* const FORM_WORDS[] = {"sjis", "utf8", "utf8-wide"};
+const char SILENT_WORD[] = "none";
+
+#ifndef RUXMENU_NO_TERMINAL_PROBE
+// A terminal that interprets no escape sequence answers no report either.
+bool is_dumb_terminal() {
+    const char* term = platform_environment("TERM");
+    return term != nullptr && compare_text(term, "dumb") == 0;
+}
+#endif
+
 }  // namespace
+
+int handed_terminal_form() {
+    const char* word = platform_environment("RUXMENU_TERMINAL");
+    if (word == nullptr) return TERMINAL_UNKNOWN;
+    if (compare_text(word, SILENT_WORD) == 0) return TERMINAL_SILENT;
+    for (int form = OUTPUT_SJIS; form <= OUTPUT_UTF8_WIDE; ++form)
+        if (compare_text(word, FORM_WORDS[form]) == 0) return form;
+    return TERMINAL_UNKNOWN;
+}
+
+void use_terminal_finding() {
+#ifndef RUXMENU_NO_TERMINAL_PROBE
+    int form = handed_terminal_form();
+    if (form >= 0 && platform_is_terminal() && form != platform_output_form())
+        platform_set_output_form(form);
+#endif
+}
+
+void note_terminal_finding() {
+    const char* path = platform_environment("RUXMENU_TERMINAL_NOTE");
+    if (!probe_sent || path == nullptr || path[0] == '\0') return;
+    char word[16];
+    int length = format_text(word, sizeof word, "%s\n",
+                             probe_answered ? FORM_WORDS[platform_output_form()] : SILENT_WORD);
+    platform_replace_file(path, word, static_cast<size_t>(length));   // no note: the next start asks again
+}
+
+void clear_screen() {
+    put_str(color_seq(0));
+    put_str("\x1b[2J");
+    note_screen_cleared();
+}
 
 void start_terminal() {
     reports_seen = -1;
+    probe_sent = false;
+    probe_answered = false;
     probe_redraw = false;
     muted = false;
     text_flowed = true;
@@ -97,7 +141,8 @@ void start_terminal() {
     no_colour = value != nullptr && value[0] != '\0';
     if (!platform_is_terminal()) return;
 #ifndef RUXMENU_NO_TERMINAL_PROBE
-    send_probe();
+    // An earlier start's finding is this terminal's answer already.
+    if (handed_terminal_form() == TERMINAL_UNKNOWN && !is_dumb_terminal()) send_probe();
 #endif
     int columns, rows;
     if (!size_fits(&columns, &rows)) show_too_small(columns, rows);
@@ -113,6 +158,7 @@ void take_cursor_report(int row, int column) {
     report_columns[reports_seen] = column;
     if (++reports_seen < PROBE_REPORTS) return;
     reports_seen = -1;
+    probe_answered = true;
     int form = measured_form();
     if (form == platform_output_form()) return;
     platform_set_output_form(form);

@@ -137,6 +137,10 @@ static bool dispatch_key(int key) {
     } else if (key == '?') {
         show_diagnostic_listing();
         show_listing_screens();
+        clear_screen();   // the listing scrolled beyond the frame on a larger screen
+        redraw_main_screen();
+    } else if (key == KEY_F1) {
+        show_main_screen_help();
         redraw_main_screen();
     } else if (key == '\t') {
         draw_menu_panel(PANEL_FLIP, PANEL_TOP_ROW);

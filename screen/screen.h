@@ -70,6 +70,9 @@ void force_clock_redraw();
 // The main screen drawn again as it stands (page, clock, countdown bar), after
 // the terminal was cleared.
 void restore_main_screen();
+// F1: the keys of the main screen on a screen of their own, until a key;
+// leaves the screen cleared.
+void show_main_screen_help();
 int write_launch_file(int value);   // an upper-case key byte or SLEEP_REQUEST
 // The launch line's parts as cmd.exe must get them to hand them on as data
 // (cmd_line.cpp; the Windows program's): the menu file name quoted where cmd

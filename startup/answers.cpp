@@ -4,6 +4,7 @@
 //   --menu-file ARGS...         the menu file named (0), or the default (3)
 //   --launch-path ARGS...       the launch file a G= chose (0), or the default (3)
 //   --launch-line MENUFILE      the launch line on standard input taken apart
+//                               (the option words for the terminal RUXMENU_TERMINAL names)
 //   --block MENUFILE KEY        the commands of an entry
 // Status 1: a write failed or the menu file cannot be read (with a message).
 #include <cerrno>
@@ -76,10 +77,10 @@ long read_input(char* text, long bound) {
 }
 
 // Words split at blanks, one a line: the first (the key) as it is, the
-// option words converted from Shift-JIS.
+// option words converted from Shift-JIS for the terminal they were typed in.
 void answer_words(const char* text, long length) {
     bool first = true;
-    start_answer_text(false);
+    start_typed_answer_text();
     for (long i = 0; i < length;) {
         if (text[i] == ' ') {
             i++;

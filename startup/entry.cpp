@@ -142,6 +142,7 @@ char* cut_to_directory(char* path) {
 // file was written.
 void program_entry(int argc, char** argv) {
     reset_process_state();   // a second run in one process starts as the first
+    use_terminal_finding();  // before the first byte goes out
     line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
     if (line_buffer == nullptr) fail_program("cannot allocate", "the line buffer", ENOMEM);
     detect_verbose();

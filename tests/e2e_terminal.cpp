@@ -213,13 +213,13 @@ TEST_F(TerminalE2E, ListingRedrawnAfterAResize) {
 TEST_F(TerminalE2E, ArrowAndFunctionKeysOfEachDialect) {
     struct Case {
         const char* dialect;
-        std::string right, down, page_up;
+        std::string right, down, page_up, year_up;   // no year_up: the console's own Shift+PgUp
     } cases[] = {
-        {"xterm", "\x1b[C", "\x1b[B", "\x1b[5~"},
-        {"xterm application mode", "\x1bOC", "\x1bOB", "\x1b[5;2~"},
-        {"linux console", "\x1b[C", "\x1b[B", "\x1b[5~"},
-        {"rxvt with Shift", "\x1b[c", "\x1b[b", "\x1b[5$"},
-        {"tmux", "\x1b[C", "\x1b[B", "\x1b[5~"},
+        {"xterm", "\x1b[C", "\x1b[B", "\x1b[5~", "\x1b[5;5~"},
+        {"xterm application mode", "\x1bOC", "\x1bOB", "\x1b[5~", "\x1b[5;2~"},
+        {"linux console", "\x1b[C", "\x1b[B", "\x1b[5~", ""},
+        {"rxvt with Shift", "\x1b[c", "\x1b[b", "\x1b[5~", "\x1b[5$"},
+        {"tmux", "\x1b[C", "\x1b[B", "\x1b[5~", "\x1b[5;5~"},
     };
     for (const Case& c : cases) {
         PtyRun run = start();
@@ -231,6 +231,11 @@ TEST_F(TerminalE2E, ArrowAndFunctionKeysOfEachDialect) {
         mark = run.output.size();
         pty_send(run, c.page_up);
         ASSERT_TRUE(pty_wait_for(run, "2026-11-28", PTY_PATIENCE_MS, mark)) << c.dialect;
+        if (!c.year_up.empty()) {
+            mark = run.output.size();
+            pty_send(run, c.year_up);
+            ASSERT_TRUE(pty_wait_for(run, "2025-11-28", PTY_PATIENCE_MS, mark)) << c.dialect;
+        }
         pty_send(run, "q");   // any other key leaves
         ASSERT_TRUE(pty_wait_for(run, "{20}", PTY_PATIENCE_MS, mark)) << c.dialect;
         mark = run.output.size();
@@ -371,4 +376,75 @@ TEST_F(TerminalE2E, SuspendGivesTheShellItsTerminalAndFgRedrawsWithoutAKey) {
     EXPECT_EQ(terminal_mode(shell.master), fresh);
     pty_send(shell, "exit\r");
     EXPECT_EQ(pty_finish(shell, PTY_PATIENCE_MS), 0);
+}
+
+// Through the wrapper: the first start asks the terminal, the next ones are
+// handed what it found and ask nothing; the words typed at the option input
+// reach the entry in the terminal's own encoding, whatever the locale says.
+TEST_F(TerminalE2E, WrapperHandsTheFindingOnAndWordsKeepTheTerminalsEncoding) {
+    const std::string WRAPPER = std::string(RUXMENU_SOURCE_DIR) + "/ruxmenu-run";
+    const std::string TOKYO_UTF8 = "\xe6\x9d\xb1\xe4\xba\xac", TOKYO_SJIS = "\x93\x8c\x8b\x9e";
+    write_file(dir + "/w.bat",
+               "REM TITLE=words\r\n"
+               ":1 words\r\n"
+               "REM ?=Type words\r\n"
+               "printf %s \"$1\" >words.out\r\n"
+               ":9 quit\r\n"
+               "exit 99\r\n");
+    struct Case {
+        const char* what;
+        const char* locale;
+        Answer kind;
+        std::string typed, received;
+    } cases[] = {
+        {"a UTF-8 terminal under C", "C", UTF8_NARROW, TOKYO_UTF8, TOKYO_UTF8},
+        {"a Shift-JIS terminal under a UTF-8 locale", "C.UTF-8", SJIS, TOKYO_SJIS, TOKYO_SJIS},
+        {"a terminal that never answers, under C", "C", NONE, TOKYO_SJIS, TOKYO_SJIS},
+    };
+    for (const Case& c : cases) {
+        std::remove((dir + "/words.out").c_str());
+        PtyRun run = pty_start({"/bin/sh", WRAPPER, "--program", PROGRAM, "w.bat"},
+                               environment(c.locale), dir);
+        ASSERT_TRUE(pty_wait_for(run, PROBE, PTY_PATIENCE_MS)) << c.what;
+        answer(run, c.kind);
+        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS)) << c.what;
+        pty_send(run, "1");
+        ASSERT_TRUE(pty_wait_for(run, "Type words", PTY_PATIENCE_MS)) << c.what;
+        size_t mark = run.output.size();
+        pty_send(run, c.typed + "\r");
+        // The entry has run and the menu is back: its second start.
+        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS, mark)) << c.what;
+        EXPECT_EQ(read_file(dir + "/words.out"), c.received) << c.what;
+        EXPECT_EQ(run.output.find("\x1b[6n", mark), std::string::npos) << c.what << ": asked again";
+        pty_send(run, "9");
+        EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0) << c.what;
+    }
+}
+
+// A finding handed over stands for the probe: no question, the form it
+// names from the first frame on; TERM=dumb is never asked either.
+TEST_F(TerminalE2E, AHandedFindingOrADumbTerminalIsNeverAsked) {
+    const std::string frame = plain_frame();
+    const std::string top = frame.substr(0, frame.find(SECONDS_CELL));
+    struct Case {
+        const char* what;
+        std::string setting;
+        int form;
+    } cases[] = {
+        {"utf8 under C", "RUXMENU_TERMINAL=utf8", UTF8_NARROW},
+        {"utf8-wide under C", "RUXMENU_TERMINAL=utf8-wide", UTF8_WIDE},
+        {"none under C", "RUXMENU_TERMINAL=none", SJIS},
+        {"TERM=dumb under C", "TERM=dumb", SJIS},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> env = environment("C");
+        env.push_back(c.setting);
+        PtyRun run = pty_start({PROGRAM, "m.bat"}, env, dir);
+        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS)) << c.what;
+        pty_send(run, "0");
+        EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0) << c.what;
+        std::string expected = c.form == SJIS ? top : converted(top, c.form == UTF8_WIDE);
+        EXPECT_EQ(run.output.find(expected), 0u) << c.what << first_difference(run.output, expected);
+        EXPECT_EQ(run.output.find("\x1b[6n"), std::string::npos) << c.what;
+    }
 }

@@ -71,6 +71,9 @@ struct Tmux : ::testing::Test {
     std::string socket;
     int rows = 25;
     std::string then;   // a shell command after the program, which then runs under sh
+    std::string locale = "C.UTF-8";
+    std::string runner = PROGRAM + " menu.bat";   // what the pane runs
+    virtual void prepare() {}                      // more files in dir before the start
     void SetUp() override {
         ASSERT_NE(faketime_library(), "") << "libfaketime is missing: install faketime";
         ASSERT_EQ(system("tmux -V >/dev/null 2>&1"), 0) << "tmux is missing: install tmux";
@@ -78,12 +81,12 @@ struct Tmux : ::testing::Test {
         dir = make_temporary_directory();
         write_file(dir + "/menu.bat", read_file(GOLDEN + "menu.bat"));
         write_file(dir + "/date.dat", read_file(GOLDEN + "date.dat"));
+        prepare();
         socket = "ruxmenu-test-" + std::to_string(getpid());
         // A frozen clock: the seconds never change, so the screens are still.
-        std::string command = "cd " + dir + " && exec env LC_ALL=C.UTF-8 TZ=UTC "
+        std::string command = "cd " + dir + " && exec env LC_ALL=" + locale + " TZ=UTC "
                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD=" +
-                              faketime_library() + " FAKETIME='2026-12-20 10:15:30' " + PROGRAM +
-                              " menu.bat";
+                              faketime_library() + " FAKETIME='2026-12-20 10:15:30' " + runner;
         if (!then.empty()) command = command.substr(0, command.find("exec ")) +
                                      command.substr(command.find("exec ") + 5) + "; " + then;
         std::string start = tmux("-f /dev/null new-session -d -x 80 -y " + std::to_string(rows) +
@@ -228,7 +231,31 @@ TEST_F(Tmux, DiagnosticListingAndCalendarHelp) {
     expect_golden("calendar_help", "=[0-9a-f]{4}");
     keys("x");
     ASSERT_TRUE(wait_for("<< "));
-    expect_main_frame(screen());
+    // On a cleared screen: nothing of the listing beside or below the frame.
+    expect_golden("main_page_0");
+}
+
+// F1 on either screen: its keys on a screen of their own; any key brings
+// back the screen it was pressed on, whole, on a cleared screen.
+TEST_F(Tmux, KeyHelpOnBothScreens) {
+    keys("F1");
+    ASSERT_TRUE(wait_for("Keys of the menu screen"));
+    expect_golden("key_help_main");
+    shrink_and_grow("key_help_main", "Keys of the menu screen");
+    keys("x");
+    ASSERT_TRUE(wait_for("<< "));
+    expect_golden("main_page_0");
+    keys("'*'");
+    ASSERT_TRUE(wait_for("Calender system"));
+    keys("F1");
+    ASSERT_TRUE(wait_for("Keys of the calendar"));
+    expect_golden("key_help_calendar");
+    keys("x");
+    ASSERT_TRUE(wait_for("Calender system"));
+    expect_golden("calendar_2026_12_20");
+    keys("q");
+    ASSERT_TRUE(wait_for("{20}"));
+    expect_golden("main_page_0");
 }
 
 // The most common default size: the frame fits, and row 24 is the last one.
@@ -264,4 +291,46 @@ TEST_F(Tmux24, EntryStartingOnRow24EndsOnTheLastRow) {
     std::vector<std::string> rows_shown = lines_of(screen());
     ASSERT_EQ(rows_shown.size(), 24u);
     EXPECT_EQ(rows_shown[23], "PROMPT");
+}
+
+// The wrapper under LC_ALL=C in a UTF-8 terminal: the program's probe finds
+// UTF-8, so the words typed reach the entry as UTF-8 whatever the locale
+// says, and the next start draws UTF-8 from its first frame.
+struct TmuxWrapper : Tmux {
+    TmuxWrapper() {
+        locale = "C";
+        runner = "sh " + std::string(RUXMENU_SOURCE_DIR) + "/ruxmenu-run --program " + PROGRAM + " w.bat";
+    }
+    void prepare() override {
+        write_file(dir + "/w.bat",
+                   "REM TITLE=言葉の入力\r\n"
+                   ":1 words\r\n"
+                   "REM ?=Type words\r\n"
+                   "printf %s \"$1\" >words.out\r\n"
+                   ":9 quit\r\n"
+                   "exit 99\r\n");
+    }
+};
+
+TEST_F(TmuxWrapper, TypedWordsReachTheEntryInTheTerminalsEncoding) {
+    ASSERT_TRUE(wait_for(utf8(u8"言葉の入力"))) << "the probe found UTF-8";
+    keys("1");
+    ASSERT_TRUE(wait_for("Type words"));
+    keys("-l '" + utf8(u8"東京") + "'");
+    ASSERT_TRUE(wait_for(utf8(u8"東京")));
+    keys("Enter");
+    for (long long deadline = pty_now_ms() + PTY_PATIENCE_MS;
+         access((dir + "/words.out").c_str(), F_OK) != 0 && pty_now_ms() < deadline;)
+        usleep(20000);
+    EXPECT_EQ(read_file(dir + "/words.out"), utf8(u8"東京"));
+    // The next start's screen, the option prompt gone, and its title right.
+    bool again = false;
+    for (long long deadline = pty_now_ms() + PTY_PATIENCE_MS; !again && pty_now_ms() < deadline;) {
+        std::string now = screen();
+        again = now.find("Type words") == std::string::npos && now.find(utf8(u8"言葉の入力")) != std::string::npos;
+        if (!again) usleep(20000);
+    }
+    EXPECT_TRUE(again) << screen();
+    expect_main_frame(screen());
+    keys("9");
 }

@@ -86,6 +86,51 @@ TEST_F(Calendar, MovementKeysAndNormalisation) {
     }
 }
 
+// Shift or Ctrl with PgUp and PgDn: twelve months, the day kept as a month
+// step keeps it, so 29 February runs on to 1 March in a common year.
+TEST_F(Calendar, YearKeysMoveTwelveMonths) {
+    struct Case { const char* what; int y, m, d; std::string keys; int ey, em, ed; };
+    const Case cases[] = {
+        {"Shift+PgUp twice", 2027, 11, 21, "\x1b[5;2~\x1b[5;2~", 2025, 11, 21},
+        {"Ctrl+PgDn", 2026, 12, 31, "\x1b[6;5~", 2027, 12, 31},
+        {"Ctrl+PgDn from 29 February", 2028, 2, 29, "\x1b[6;5~", 2029, 3, 1},
+        {"Shift+PgUp from 29 February", 2028, 2, 29, "\x1b[5;2~", 2027, 3, 1},
+        {"Shift+PgDn onto a leap year's 29 February", 2027, 2, 28, "\x1b[6;2~\x1b[6~\x1b[5~", 2028, 2, 28},
+        {"rxvt Ctrl+PgUp and Shift+PgDn", 2026, 6, 15, "\x1b[5^\x1b[5^\x1b[6$", 2025, 6, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_cursor(c.y, c.m, c.d);
+        fake_keys(c.keys + "q");
+        screen_result = 99;
+        EXPECT_EQ(-1, fake_run(run_calendar_screen));
+        EXPECT_EQ(0, screen_result) << "every year key kept the screen open";
+        EXPECT_EQ(c.ey, cursor_year);
+        EXPECT_EQ(c.em, cursor_month);
+        EXPECT_EQ(c.ed, cursor_day);
+    }
+}
+
+// A list that ran below the main screen's 20 rows would outlive its redraw:
+// such a calendar clears the screen as it ends; a shorter one does not.
+TEST_F(Calendar, AListBelowTheMainScreenIsClearedAtTheEnd) {
+    for (int lines : {6, 7}) {
+        SCOPED_TRACE(std::to_string(lines) + " lines from row 15");
+        std::string bytes;
+        for (int i = 0; i < lines; ++i) bytes += ":2026/06/20:entry " + std::to_string(i) + "\n";
+        load(bytes);
+        set_cursor(2026, 6, 21);
+        fake_keys("4" "6" "q");   // through the long day and away again
+        fake_clear_output();
+        ASSERT_EQ(-1, fake_run(run_calendar_screen));
+        std::string output = fake_output();
+        EXPECT_EQ(output.find("\x1b[2J") != std::string::npos, lines == 7);
+        if (lines == 7) {
+            EXPECT_GT(output.find("\x1b[2J"), output.rfind(at(LIST_COLUMN, 21)));
+        }
+    }
+}
+
 TEST_F(Calendar, ScreenDrawsTheBoxAndTheGridAtColumn5Row4) {
     set_cursor(2026, 6, 15);
     fake_keys("q");

@@ -335,6 +335,50 @@ TEST_F(MainLoop, HelpKeyShowsBothScreensThenRedraws) {
     EXPECT_EQ(launch_file(), "<missing>");
 }
 
+// F1 shows the keys of the screen it is pressed on; the listing, the
+// calendar help and the key help each give way to the main screen on a
+// cleared screen, and the key that ends them is not dispatched. The calendar
+// comes back from its help as it stood.
+TEST_F(MainLoop, CoveringScreensGiveWayToAClearedScreen) {
+    const std::string CLEAR = attr_seq(ATTR_NORMAL) + "\x1b[2J";
+    const std::string F1 = "\x1bOP";
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;         // one a second
+        std::vector<std::string> in_order;     // what the output holds, in this order
+        size_t clears;
+    } cases[] = {
+        {"? and two keys", {"?", "3", "3"}, {" GO is ", "Calender system", CLEAR, FRAME}, 1},
+        {"F1 and a key", {F1, "3"}, {CLEAR, "Keys of the menu screen", "Ctrl-C", CLEAR, FRAME}, 2},
+        {"F1 on the calendar", {"@", "*", "6", "\x1b[11~", "3", "q"},
+         {"Calender system", "{21}", CLEAR, "Keys of the calendar", "Shift or Ctrl + PgUp PgDn",
+          CLEAR, FRAME, "Calender system", "{21}", FRAME},
+         2},
+        {"the calendar alone", {"@", "*", "6", "q"}, {"Calender system", "{21}", FRAME}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake_reset(fake_epoch(2026, 12, 20, 10, 20, 0));
+        fake_set_idle_limit(3000);
+        remove(path.c_str());
+        long long at = 1500;
+        for (const std::string& key : c.keys) {
+            for (unsigned char b : key) fake_key_at(at, b);
+            at += 1000;
+        }
+        EXPECT_EQ(fake_run(run_loop), EXIT_BREAK);
+        std::string out = fake_output();
+        size_t from = 0;
+        for (const std::string& mark : c.in_order) {
+            size_t found = out.find(mark, from);
+            ASSERT_NE(found, std::string::npos) << testing::PrintToString(mark);
+            from = found + mark.size();
+        }
+        EXPECT_EQ(find_all(out, CLEAR).size(), c.clears);
+        EXPECT_EQ(launch_file(), "<missing>") << "the key that ended a screen chose no entry";
+    }
+}
+
 TEST_F(MainLoop, CalendarKeyOpensTheCalendarThenRedraws) {
     fake_key_at(1500, '*');
     fake_key_at(2500, 'q');

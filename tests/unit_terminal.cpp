@@ -107,7 +107,7 @@ TEST(Keys, SequencesOfEveryDialectBecomeOneKey) {
          {KEY_UP, KEY_DOWN, KEY_RIGHT, KEY_LEFT}},
         {"xterm Home End", "\x1b[H\x1b[F\x1bOH\x1bOF", {KEY_HOME, KEY_END, KEY_HOME, KEY_END}},
         {"xterm with modifiers", "\x1b[1;5A\x1b[1;2D\x1b[5;5~\x1b[1;2P",
-         {KEY_UP, KEY_LEFT, KEY_PAGE_UP, KEY_F1}},
+         {KEY_UP, KEY_LEFT, KEY_CTRL_PAGE_UP, KEY_F1}},
         {"xterm editing keys", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
          {KEY_INSERT, KEY_DELETE, KEY_PAGE_UP, KEY_PAGE_DOWN}},
         {"xterm F1-F4", "\x1bOP\x1bOQ\x1bOR\x1bOS", {KEY_F1, KEY_F2, KEY_F3, KEY_F4}},
@@ -119,7 +119,7 @@ TEST(Keys, SequencesOfEveryDialectBecomeOneKey) {
         {"rxvt Home End F1-F4", "\x1b[7~\x1b[8~\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
          {KEY_HOME, KEY_END, KEY_F1, KEY_F2, KEY_F3, KEY_F4}},
         {"rxvt with Shift and Ctrl", "\x1b[2$\x1b[5^\x1b[3@\x1b[a\x1bOd",
-         {KEY_INSERT, KEY_PAGE_UP, KEY_DELETE, KEY_UP, KEY_LEFT}},
+         {KEY_INSERT, KEY_CTRL_PAGE_UP, KEY_DELETE, KEY_UP, KEY_LEFT}},
         {"other sequences", "\x1b[200~\x1b[I\x1b[?1;2c\x1b[99~\x1bOx",
          {KEY_OTHER_SEQUENCE, KEY_OTHER_SEQUENCE, KEY_OTHER_SEQUENCE, KEY_OTHER_SEQUENCE,
           KEY_OTHER_SEQUENCE}},
@@ -328,6 +328,46 @@ TEST_F(Terminal, AChoiceBeforeTheAnswersWaitsForThemWithinTheBound) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(launch_file(), "menu.bat 0 \r\n");
     EXPECT_GE(fake_now_ms(), 40) << "the answers were read before the end";
+}
+
+// The note a start leaves for the next ones (RUXMENU_TERMINAL_NOTE), and a
+// start handed a finding (RUXMENU_TERMINAL): no probe, its form from the start.
+TEST_F(Terminal, TheProbesFindingIsNotedAndAHandedOneStandsForIt) {
+    struct Case {
+        const char* what;
+        FakeAnswer answer;
+        const char* handed;   // null: none handed over
+        const char* note;     // what the note holds afterwards
+        int form;
+        size_t redraws;       // the probe's answer differed from the locale's guess
+    } cases[] = {
+        {"UTF-8 answer", ANSWER_UTF8_NARROW, nullptr, "utf8\n", OUTPUT_UTF8, 1},
+        {"ambiguous-wide answer", ANSWER_UTF8_WIDE, nullptr, "utf8-wide\n", OUTPUT_UTF8_WIDE, 1},
+        {"Shift-JIS answer", ANSWER_SJIS, nullptr, "sjis\n", OUTPUT_SJIS, 0},
+        {"no answer", ANSWER_NONE, nullptr, "none\n", OUTPUT_SJIS, 0},
+        {"answers too late", ANSWER_UTF8_NARROW, nullptr, "none\n", OUTPUT_SJIS, 0},
+        {"handed utf8", ANSWER_SJIS, "utf8", "<missing>", OUTPUT_UTF8, 0},
+        {"handed none", ANSWER_UTF8_NARROW, "none", "<missing>", OUTPUT_SJIS, 0},
+        {"handed a word it does not know", ANSWER_UTF8_WIDE, "latin1", "utf8-wide\n", OUTPUT_UTF8_WIDE, 1},
+    };
+    for (const Case& c : cases) {
+        fake_reset(fake_epoch(2026, 12, 20, 10, 20, 0));
+        fake_set_idle_limit(3000);
+        fake_set_terminal(true);
+        fake_set_locale_form(OUTPUT_SJIS);
+        fake_set_probe_answer(c.answer, std::string(c.what) == "answers too late" ? 400 : 5);
+        fake_set_environment("RUXMENU_TERMINAL_NOTE", "note");
+        if (c.handed != nullptr) fake_set_environment("RUXMENU_TERMINAL", c.handed);
+        std::filesystem::remove("note");
+        fresh();
+        fake_key_at(1000, '0');
+        EXPECT_EQ(run(), 0) << c.what;
+        EXPECT_EQ(file_bytes("note"), c.note) << c.what;
+        EXPECT_EQ(fake_output_form(), c.form) << c.what;
+        EXPECT_EQ(fake_raw_output().empty(), c.handed != nullptr && std::string(c.handed) != "latin1")
+            << c.what << ": the probe";
+        EXPECT_EQ(count_of(fake_output(), CLEAR), c.redraws) << c.what;
+    }
 }
 
 // ---- resize and continue ----

@@ -46,6 +46,16 @@ const char* key_sequence(WORD key) {
     return nullptr;
 }
 
+// PgUp and PgDn with Shift or Ctrl as xterm sends them (the calendar's year
+// keys); null for any other key.
+const char* modified_page_sequence(const KEY_EVENT_RECORD& key) {
+    const DWORD modifiers = SHIFT_PRESSED | LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
+    if ((key.dwControlKeyState & modifiers) == 0) return nullptr;
+    if (key.wVirtualKeyCode == VK_PRIOR) return "\x1b[5;5~";
+    if (key.wVirtualKeyCode == VK_NEXT) return "\x1b[6;5~";
+    return nullptr;
+}
+
 // A character without a CP932 form (most emoji, many symbols) is dropped,
 // as on a UTF-8 terminal; a surrogate half never has one.
 void push_character(wchar_t character) {
@@ -64,7 +74,9 @@ void take_key_event(const KEY_EVENT_RECORD& key) {
         return;
     }
     for (WORD i = 0; i < (key.wRepeatCount > 0 ? key.wRepeatCount : 1); i++) {
-        const char* sequence = character == 0 ? key_sequence(key.wVirtualKeyCode) : nullptr;
+        const char* sequence = character != 0          ? nullptr
+                               : modified_page_sequence(key) ? modified_page_sequence(key)
+                                                             : key_sequence(key.wVirtualKeyCode);
         if (sequence != nullptr) {
             push_bytes(sequence, strlen(sequence));
         } else if (character != 0) {

@@ -208,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"OptionTextInJapaneseWithErasing", {"2", "ab日本\x08" "c語\r"}},
         Scenario{"EscapeRedrawTabAndRowTwentyFour", {"2", "\x1b", "\t", "\t", "@", "3"}},
         Scenario{"HelpScreensThenCalendarMoves", {"?", " ", " ", "*", "6", "2", "+", "q", "b"}},
-        Scenario{"FunctionAndArrowKeysThenChoice", {"\x1b[A", "\x1bOP", "\x1b[3~", "\x1b[6~", "1"}}),
+        // F2, a key that does nothing: F1's help names Ctrl-Z only where it stops the program.
+        Scenario{"FunctionAndArrowKeysThenChoice", {"\x1b[A", "\x1bOQ", "\x1b[3~", "\x1b[6~", "1"}}),
     [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 namespace {
@@ -560,6 +561,8 @@ TEST_F(ConsoleScreen, MainScreenPagesAndCalendarMatchTheGoldenScreens) {
     settled_screen("-9-");
     tmux("send-keys '*'");
     expect_golden_rows(settled_screen("Calender system"), "calendar_2026_12_20", 15);
+    tmux("send-keys C-PPage");   // Ctrl+PgUp as wine's console hands it on: a year back
+    EXPECT_NE(settled_screen("2025-12-20").find("2025-12-20"), std::string::npos);
 }
 
 namespace {

@@ -127,6 +127,9 @@ case ${1:-} in
     ;;
 esac
 printf '%s\n' "$@" >"$FAKE/$n.args"
+# What it was handed of the terminal's finding; a finding of its own to note.
+echo "${RUXMENU_TERMINAL-unset} ${RUXMENU_TERMINAL_NOTE:+note}" >"$FAKE/$n.terminal"
+[ ! -f "$FAKE/$n.finding" ] || cp "$FAKE/$n.finding" "$RUXMENU_TERMINAL_NOTE"
 [ ! -f "$FAKE/$n.launch" ] || cat "$FAKE/$n.launch" >"$launch"
 # An old time stamp, as a file left from before this run would have.
 [ ! -f "$FAKE/$n.old" ] || touch -d '2001-01-01' "$launch"
@@ -149,6 +152,7 @@ n=$(($(cat calls 2>/dev/null || echo 0) + 1))
 echo "$n" >calls
 printf '%s\n' "$@" >"call$n"
 [ ! -e "$FAKE_LAUNCH" ] || echo present >"launch$n"
+echo "${RUXMENU_TERMINAL-unset} ${RUXMENU_TERMINAL_NOTE:+note}" >"terminal$n"
 exit "$(cat "rc$n" 2>/dev/null || echo 0)"
 EOF
 
@@ -760,6 +764,39 @@ wait "$first"
 rc=$?
 expect_rc 1
 [ "$(cat ran.log 2>/dev/null)" = first ] || fail "the first run ran [$(cat ran.log 2>/dev/null)] $(cat err)"
+
+# --- The terminal's finding, from the first start to the next ---------------------
+
+# The first start notes what it found; the next are handed it, and the typed
+# words are converted for it (UTF-8 under C here); an entry sees nothing of it.
+begin "the first start's finding serves the next starts"
+tokyo_sjis=$(printf '\223\214\213\236')
+echo utf8 >plan/1.finding
+launch 1 0 "rec.sh 1 $tokyo_sjis"
+launch 2 0 "rec.sh 2 $tokyo_sjis"
+run_in C
+expect_rc 1
+[ "$(cat plan/1.terminal)" = "unset note" ] || fail "first start given [$(cat plan/1.terminal)]"
+for n in 2 3; do
+    [ "$(cat plan/$n.terminal)" = "utf8 " ] || fail "start $n given [$(cat plan/$n.terminal)]"
+done
+for n in 1 2; do
+    expect_call "$n" "$n
+$(printf '\346\235\261\344\272\254')"
+    [ "$(cat terminal$n)" = "unset " ] || fail "entry $n saw [$(cat terminal$n)]"
+done
+
+begin "a finding set by the user stands"
+echo utf8 >plan/1.finding
+launch 1 0 "rec.sh 1 $tokyo_sjis"
+RUXMENU_TERMINAL=sjis run_in C.UTF-8
+expect_rc 1
+for n in 1 2; do
+    [ "$(cat plan/$n.terminal)" = "sjis " ] || fail "start $n given [$(cat plan/$n.terminal)]"
+done
+expect_call 1 "1
+$tokyo_sjis"
+[ "$(cat terminal1)" = "sjis " ] || fail "the entry saw [$(cat terminal1)]"
 
 # --- Signals reach the program ---------------------------------------------------
 

@@ -1,0 +1,25 @@
+// F1 on the main screen: every key of the screen and the way out.
+#include "screen/screen.h"
+
+void show_main_screen_help() {
+    const char* const lines[] = {
+        own_text("Keys of the menu screen"),
+        nullptr,
+        own_text("0-9, A-Z      run the entry of that key (a-z as A-Z)"),
+        own_text("Tab           the other page of entries"),
+        own_text("*             the calendar"),
+        own_text("?             what the menu file holds, then the calendar marks"),
+        own_text("@             draw the screen again"),
+        own_text("F1            this help"),
+#ifndef _WIN32
+        own_text("Ctrl-Z        stop the menu for now; fg brings it back"),
+#endif
+        own_text("Ctrl-C        quit the menu; no entry runs"),
+        nullptr,
+        own_text("At an option prompt Enter runs the entry, Esc goes back to the menu"),
+        own_text("and BS or Delete erases a character."),
+        nullptr,
+        own_text("Press any key to go back to the menu."),
+    };
+    show_help_screen(lines, static_cast<int>(sizeof lines / sizeof lines[0]));
+}
