@@ -271,7 +271,7 @@ bool terminal_sequences_work() {
 }
 
 [[noreturn]] void no_shift_jis() {
-    platform_error("ruxmenu: the console cannot show Japanese text: code page 932 is not available");
+    platform_error(own_text_in_locale("ruxmenu: the console cannot show Japanese text: code page 932 is not available"));
     restore_console();
     ExitProcess(EXIT_LAUNCH_FAILED);
 }

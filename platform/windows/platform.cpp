@@ -98,7 +98,8 @@ char* narrow_text(const wchar_t* text, bool* unmappable = nullptr) {
 // look-alike, or '?', which is a wildcard): the program refuses to start.
 [[noreturn]] void refuse_word(char* shown) {
     char message[600];
-    format_text(message, sizeof message, "ruxmenu: %.500s: a character of this word has no Shift-JIS form",
+    format_text(message, sizeof message,
+                own_text_in_locale("ruxmenu: %.500s: a character of this word has no Shift-JIS form"),
                 shown != nullptr ? neutralise_controls(shown) : "");
     platform_error(message);
     ExitProcess(EXIT_LAUNCH_FAILED);
