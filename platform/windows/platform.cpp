@@ -165,6 +165,12 @@ void save_console_input(HANDLE input) { save_console(&saved_input, input, GetCon
 
 void save_console_output(HANDLE output) { save_console(&saved_output, output, GetConsoleOutputCP()); }
 
+UINT console_page_as_found() {
+    if (saved_output.handle != nullptr && saved_output.page != 0) return saved_output.page;
+    UINT page = GetConsoleOutputCP();
+    return page != 0 ? page : GetACP();
+}
+
 void restore_console() {
     if (InterlockedExchange(&console_changed, 0) == 0) return;
     if (saved_input.handle != nullptr) {
