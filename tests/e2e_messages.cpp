@@ -36,7 +36,8 @@ struct MessagesE2E : TemporaryDirectory {
     static std::string locales;
     static void SetUpTestSuite() {
         locales = make_temporary_directory();
-        for (const char* made : {"ja_JP UTF-8 ja_JP.UTF-8", "ja_JP EUC-JP ja_JP.EUC-JP", "en_US UTF-8 en_US.UTF-8"}) {
+        for (const char* made : {"ja_JP UTF-8 ja_JP.UTF-8", "ja_JP EUC-JP ja_JP.EUC-JP", "en_US UTF-8 en_US.UTF-8",
+                                 "de_DE UTF-8 de_DE.UTF-8"}) {
             std::string words(made);
             size_t a = words.find(' '), b = words.rfind(' ');
             shell_output("localedef -i " + words.substr(0, a) + " -f " + words.substr(a + 1, b - a - 1) + " '" +
@@ -75,6 +76,7 @@ TEST_F(MessagesE2E, StandardOutputAndErrorInTheLocalesLanguageAndCodeset) {
         {"C", nullptr},
         {"C.UTF-8", nullptr},
         {"en_US.UTF-8", nullptr},
+        {"de_DE.UTF-8", nullptr},   // no catalog of ours: the reasons stay English too
         {"ja_JP.UTF-8", "UTF-8"},
         {"ja_JP.EUC-JP", "EUC-JP"},
     };

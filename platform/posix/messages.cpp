@@ -24,6 +24,7 @@ namespace {
 
 constexpr char TEXT_DOMAIN[] = "ruxmenu";
 bool catalog_bound = false;
+bool catalog_speaks = false;   // a catalog of ours holds the user's language
 
 // The catalogs' directory: RUXMENU_LOCALEDIR when set; for a program run
 // from its build tree the tree's locale/ beside it; else where they were installed.
@@ -47,6 +48,10 @@ void bind_catalog() {
     }
     bindtextdomain(TEXT_DOMAIN, chosen);
     bind_textdomain_codeset(TEXT_DOMAIN, "CP932");
+    // A language we have no catalog for keeps the system's messages (the
+    // reasons of failures) in English too, as they always were.
+    catalog_speaks = dgettext(TEXT_DOMAIN, "")[0] != '\0';
+    if (!catalog_speaks) setlocale(LC_MESSAGES, "C");
 }
 
 bool is_shift_jis_codeset(const char* codeset) {
@@ -112,6 +117,8 @@ const char* platform_translation(const char* english, int form) {
 }
 
 const char* platform_error_reason(int error_number) {
+    if (!catalog_bound) bind_catalog();
+    if (!catalog_speaks) return strerror(error_number);
     static locale_t user = newlocale(LC_CTYPE_MASK | LC_MESSAGES_MASK, "", static_cast<locale_t>(nullptr));
     if (user == static_cast<locale_t>(nullptr)) return strerror(error_number);
     return strerror_l(error_number, user);
