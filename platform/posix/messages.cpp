@@ -26,27 +26,26 @@ constexpr char TEXT_DOMAIN[] = "ruxmenu";
 bool catalog_bound = false;
 bool catalog_speaks = false;   // a catalog of ours holds the user's language
 
-// The catalogs' directory: RUXMENU_LOCALEDIR when set; for a program run
-// from its build tree the tree's locale/ beside it; else where they were installed.
+// RUXMENU_LOCALEDIR when set; for a program run from its build tree, the
+// tree's locale/ beside it; else where the catalogs were installed.
+const char* catalog_directory(char* beside, size_t size) {
+    const char* named = getenv("RUXMENU_LOCALEDIR");
+    if (named != nullptr && named[0] != '\0') return named;
+    ssize_t length = readlink("/proc/self/exe", beside, size - sizeof "/locale");
+    if (length <= 0) return RUXMENU_LOCALEDIR;
+    beside[length] = '\0';
+    char* slash = strrchr(beside, '/');
+    if (slash == nullptr) return RUXMENU_LOCALEDIR;
+    strcpy(slash, "/locale");
+    struct stat status;
+    return stat(beside, &status) == 0 && S_ISDIR(status.st_mode) ? beside : RUXMENU_LOCALEDIR;
+}
+
 void bind_catalog() {
     catalog_bound = true;
     setlocale(LC_MESSAGES, "");   // only the messages' language: LC_CTYPE stays as it is
-    char directory[PATH_MAX];
-    const char* named = getenv("RUXMENU_LOCALEDIR");
-    ssize_t length = readlink("/proc/self/exe", directory, sizeof directory - sizeof "/locale");
-    const char* chosen = RUXMENU_LOCALEDIR;
-    if (named != nullptr && named[0] != '\0') {
-        chosen = named;
-    } else if (length > 0) {
-        directory[length] = '\0';
-        char* slash = strrchr(directory, '/');
-        struct stat status;
-        if (slash != nullptr) {
-            strcpy(slash, "/locale");
-            if (stat(directory, &status) == 0 && S_ISDIR(status.st_mode)) chosen = directory;
-        }
-    }
-    bindtextdomain(TEXT_DOMAIN, chosen);
+    char beside[PATH_MAX];
+    bindtextdomain(TEXT_DOMAIN, catalog_directory(beside, sizeof beside));
     bind_textdomain_codeset(TEXT_DOMAIN, "CP932");
     // A language we have no catalog for keeps the system's messages (the
     // reasons of failures) in English too, as they always were.
