@@ -302,13 +302,20 @@ void show_help_screen(const char* const lines[], int count);
 
 // ---- our own messages (messages.cpp) ----
 // A message this program adds beyond its screens' texts (errors, notes, help,
-// usage), written in English in the source: the user's language's form of it.
-const char* own_text(const char* english);
+// usage), written in English (ASCII) in the source: the user's language's
+// form of it, from the catalog of the locale's LC_MESSAGES (po/*.po), or
+// english itself. A format keeps its conversions in every language.
+// For the screen: Shift-JIS, which the screen's conversion carries to the terminal.
+const char* own_text(const char* english) __attribute__((format_arg(1)));
+// For standard error and for answers on standard output outside the screen:
+// the codeset of the user's locale (english when that cannot show it).
+const char* own_text_in_locale(const char* english) __attribute__((format_arg(1)));
 
 // ---- the end of the program (output.cpp) ----
 [[noreturn]] void end_program(int code);   // flushes output, restores the terminal
 // A failure that must not pass for success: flushes the screen, resets the
-// colour, prints "ruxmenu: <what> <path>: <reason>" on standard error, ends.
+// colour, prints "ruxmenu: <what>: <reason>" on standard error, ends. what is
+// a message of our own (own_text_in_locale), its %s the path as shown.
 [[noreturn]] void fail_program(const char* what, const char* path, int error_number);
 
 constexpr int EXIT_LAUNCH_WRITTEN = 0;

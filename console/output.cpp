@@ -151,9 +151,10 @@ void fail_program(const char* what, const char* path, int error_number) {
     put_str(color_seq(0));
     put_crlf();
     flush_output();
+    char shown_what[768];
+    format_text(shown_what, sizeof shown_what, what, path != nullptr ? shown_text(path) : "");
     char message[1024];
-    format_text(message, sizeof message, "ruxmenu: %s %s: %s", what, shown_text(path),
-                strerror(error_number));
+    format_text(message, sizeof message, "ruxmenu: %s: %s", shown_what, platform_error_reason(error_number));
     platform_error(message);
     platform_exit(EXIT_LAUNCH_FAILED);
 }

@@ -1,6 +1,7 @@
 // The terminal as it is: how it draws (asked with cursor reports), whether
 // it is large enough, and where the cursor goes when the program ends.
 #include <cstdio>
+#include <cstring>
 
 #include "console/console.h"
 
@@ -62,11 +63,15 @@ bool size_fits(int* columns, int* rows) {
 void show_too_small(int columns, int rows) {
     discard_output();
     muted = true;
-    char notice[160];
-    int length = format_text(notice, sizeof notice,
-                             "\x1b[0m\x1b[2J\x1b[1;1Hruxmenu: the terminal is %dx%d, the menu needs %dx%d",
-                             columns, rows, FRAME_COLUMNS + base_column, FRAME_ROWS + base_row);
-    platform_write(notice, static_cast<size_t>(length));
+    const char start[] = "\x1b[0m\x1b[2J\x1b[1;1H";
+    char notice[320];
+    memcpy(notice, start, sizeof start);
+    int length = format_text(notice + sizeof start - 1, sizeof notice - (sizeof start - 1),
+                             own_text("ruxmenu: the terminal is %dx%d, the menu needs %dx%d"), columns,
+                             rows, FRAME_COLUMNS + base_column, FRAME_ROWS + base_row);
+    size_t room = sizeof notice - sizeof start;
+    size_t written = static_cast<size_t>(length) < room ? static_cast<size_t>(length) : room;
+    platform_write(notice, sizeof start - 1 + written);
     lowest_row = 1;
     text_flowed = false;
     platform_set_exit_bytes("\x1b[00m\x1b[?25h\x1b[1;1H\r\n");

@@ -144,7 +144,7 @@ void keep_source(TextFile* file, int c) {
 void note_unconvertible(TextFile* file) {
     if (!file->trace || file->noted_line == file->line) return;
     file->noted_line = file->line;
-    print_text(" line %d: a character without a Shift-JIS form is shown as a placeholder\n",
+    print_text(own_text(" line %d: a character without a Shift-JIS form is shown as a placeholder\n"),
                file->line);
 }
 

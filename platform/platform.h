@@ -46,6 +46,20 @@ int platform_replace_file(const char* path, const char* bytes, size_t count);
 int platform_remove_file(const char* path);   // 0, or an errno value
 
 void platform_error(const char* text);                  // one line on standard error
+// The system's words for an errno value, in the user's language and in the
+// codeset of the user's locale, as standard error shows them.
+const char* platform_error_reason(int error_number);
+// ---- the program's own messages (platform) ----
+// A message's forms: Shift-JIS for the screen (which converts it like any
+// screen text), or the codeset of the user's locale for standard error and
+// for text on standard output outside the screen.
+constexpr int TEXT_FOR_SCREEN = 0;
+constexpr int TEXT_FOR_STREAM = 1;
+// The user's language's form of one of the program's own messages, english
+// being its English text (ASCII, living as long as the program): english
+// itself when the language is English, when no catalog holds the message,
+// and when that form cannot show it. The text returned is never freed.
+const char* platform_translation(const char* english, int form);
 [[noreturn]] void platform_exit(int code);               // terminal restored first
 // ---- the terminal (platform) ----
 // platform_read_byte's answer when the terminal was resized or continued.

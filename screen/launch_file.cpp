@@ -32,7 +32,8 @@ static void save_launch_text(const char* format, ...) {
     }
     int error = text != nullptr ? replace_text_file(launch_file_path, text) : ENOMEM;
     if (text != small) free(text);
-    if (error != 0) fail_program("cannot write the launch file", launch_file_path, error);
+    if (error != 0)
+        fail_program(own_text_in_locale("cannot write the launch file %s"), launch_file_path, error);
 }
 
 namespace {
@@ -48,7 +49,7 @@ struct LaunchParts {
     LaunchParts(const char* menu_name, const char* option_text)
         : cmd_name(cmd_file_name(menu_name)), cmd_text(cmd_option_text(option_text)) {
         if ((menu_name != nullptr && cmd_name == nullptr) || cmd_text == nullptr)
-            fail_program("cannot write the launch file", launch_file_path, ENOMEM);
+            fail_program(own_text_in_locale("cannot write the launch file %s"), launch_file_path, ENOMEM);
         name = cmd_name;
         text = cmd_text;
     }

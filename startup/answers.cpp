@@ -26,8 +26,9 @@ constexpr int OPTION_ROOM = 300;       // a key, the option text, the blanks and
 int finish(int status) {
     int error = finish_answer();
     if (error == 0) return status;
-    char message[256];
-    format_text(message, sizeof message, "ruxmenu: cannot write the answer: %s", strerror(error));
+    char message[512];
+    format_text(message, sizeof message, own_text_in_locale("ruxmenu: cannot write the answer: %s"),
+                platform_error_reason(error));
     platform_error(message);
     return 1;
 }
@@ -122,7 +123,8 @@ int answer_launch_line(const char* menu) {
     char* form = name_in_line(menu);
     long bound = form != nullptr ? static_cast<long>(strlen(form)) + OPTION_ROOM : 0;
     char* text = form != nullptr ? static_cast<char*>(malloc(static_cast<size_t>(bound) + 1)) : nullptr;
-    if (text == nullptr) fail_program("cannot allocate", "the launch line", ENOMEM);
+    if (text == nullptr)
+        fail_program(own_text_in_locale("cannot allocate the launch line"), nullptr, ENOMEM);
     long length = read_input(text, bound);
     if (length < 0 || memchr(text, '\0', static_cast<size_t>(length)) != nullptr) return finish(LINE_REFUSED);
     text[length] = '\0';
@@ -154,7 +156,8 @@ int answer_block(const char* menu, const char* key) {
     int found = find_entry_block(menu, key, &block, &length, &utf8);
     if (found == BLOCK_FAILED) {
         char message[1024];
-        format_text(message, sizeof message, "ruxmenu: cannot read the menu file %s", menu);
+        format_text(message, sizeof message, own_text_in_locale("ruxmenu: cannot read the menu file %s"),
+                    menu);
         platform_error(message);
         return 1;
     }

@@ -53,7 +53,8 @@ void note_start_directory(int argc, char** argv) {
     start_directory = empty_directory;
     if (argc > 0 && argv[0] != nullptr) {
         start_directory = format_new_text("%s", argv[0]);
-        if (start_directory == nullptr) fail_program("cannot allocate", "the start directory", ENOMEM);
+        if (start_directory == nullptr)
+            fail_program(own_text_in_locale("cannot allocate the start directory"), nullptr, ENOMEM);
         cut_to_directory(start_directory);
     }
     if (verbose_flag) print_text(" 起動パス = %s\n", shown_text(start_directory));
@@ -85,7 +86,7 @@ void look_for_schedule_beside_menu() {
     bool found = find_file(beside, FILE_ATTRIBUTE_DIRECTORY) == 0;
     if (verbose_flag)
         print_text(" date file  %s %s\n", shown_text(found ? beside : schedule_file_name),
-                   found ? "(the menu file's directory)" : "(not in the menu file's directory)");
+                   found ? own_text("(the menu file's directory)") : own_text("(not in the menu file's directory)"));
     if (found) schedule_file_name = beside;
     else free(beside);
 }
@@ -94,7 +95,7 @@ void look_for_schedule_beside_menu() {
 
 bool read_launch_settings(int argc, char** argv) {
     line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
-    if (line_buffer == nullptr) fail_program("cannot allocate", "the line buffer", ENOMEM);
+    if (line_buffer == nullptr) fail_program(own_text_in_locale("cannot allocate the line buffer"), nullptr, ENOMEM);
     choose_menu_file(argc, argv);
     if (find_file(menu_file_name, 0) == 0) read_menu_header(menu_file_name);
     apply_command_line_settings(argc, argv);
@@ -144,7 +145,7 @@ void program_entry(int argc, char** argv) {
     reset_process_state();   // a second run in one process starts as the first
     use_terminal_finding();  // before the first byte goes out
     line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
-    if (line_buffer == nullptr) fail_program("cannot allocate", "the line buffer", ENOMEM);
+    if (line_buffer == nullptr) fail_program(own_text_in_locale("cannot allocate the line buffer"), nullptr, ENOMEM);
     detect_verbose();
     choose_menu_file(argc, argv);
     load_menu_file(argc);

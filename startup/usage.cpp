@@ -4,43 +4,52 @@
 
 namespace {
 
-const char USAGE[] =
-    "usage: ruxmenu [/V] [/KEY=value ...] [menufile]\n"
-    "       ruxmenu --help | -h | --version\n"
-    "\n"
-    "Shows the entries of a menu file (default RUXMENU.BAT) with a large clock\n"
-    "and a calendar, and writes the chosen entry to a launch file for the\n"
-    "wrapper ruxmenu-run to carry out.\n"
-    "\n"
-    "  menufile   a batch file: \":X title\" labels are the entries (X 0-9, A-Z)\n"
-    "  /V         verbose start-up (only when another word follows it)\n"
-    "\n"
-    "Setting keywords, on the command line or as \"REM KEY=value\" in the menu\n"
-    "file header:\n"
-    "  /KC=ab     calendar colours 30+a and 30+b (digits 0-7)\n"
-    "  /W=digits  weekly days off, 0 = Sunday .. 6 = Saturday\n"
-    "  /F=d       frame colour 30+d (0-6)\n"
-    "  /B=ccrr    move the screen cc columns right and rr rows down\n"
-    "  /TC=xx[R]  the clock's pixel character, R for reverse video\n"
-    "  /DF=file   schedule file (default date.dat)\n"
-    "  /G=dir/    write the launch file as dir/_t.bat (default _T.BAT)\n"
-    "  /CH=0      no hourly chime (CH=1: the chime, the default)\n"
-    "\n"
-    "Keys: 0-9 A-Z choose, Tab other page, @ redraw, * calendar, ? listing,\n"
-    "Ctrl-C quit. In the calendar the arrows, PgUp, PgDn and Home move too.\n"
-    "NO_COLOR set and not empty: no colours, reverse video only.\n"
-    "\n"
-    "Files read: the menu file, the schedule file. File written: the launch file,\n"
-    "\"menufile key options\" or \"menufile _SLEEP\" after an idle time.\n"
-    "\n"
-    "Exit status: 0 launch file written, 1 break key or end of input,\n"
-    "2 the launch file could not be written, 128+n ended by signal n.\n";
+// Not the screen: the text in the locale's codeset, the line ends as they
+// are; each paragraph a message of its own, a blank line after all but the last.
+void put_paragraph(const char* text, bool last = false) {
+    put_str(text);
+    if (!last) put_str("\n");
+}
+
+void put_usage() {
+    put_paragraph(own_text_in_locale(
+        "usage: ruxmenu [/V] [/KEY=value ...] [menufile]\n"
+        "       ruxmenu --help | -h | --version\n"));
+    put_paragraph(own_text_in_locale(
+        "Shows the entries of a menu file (default RUXMENU.BAT) with a large clock\n"
+        "and a calendar, and writes the chosen entry to a launch file for the\n"
+        "wrapper ruxmenu-run to carry out.\n"));
+    put_paragraph(own_text_in_locale(
+        "  menufile   a batch file: \":X title\" labels are the entries (X 0-9, A-Z)\n"
+        "  /V         verbose start-up (only when another word follows it)\n"));
+    put_paragraph(own_text_in_locale(
+        "Setting keywords, on the command line or as \"REM KEY=value\" in the menu\n"
+        "file header:\n"
+        "  /KC=ab     calendar colours 30+a and 30+b (digits 0-7)\n"
+        "  /W=digits  weekly days off, 0 = Sunday .. 6 = Saturday\n"
+        "  /F=d       frame colour 30+d (0-6)\n"
+        "  /B=ccrr    move the screen cc columns right and rr rows down\n"
+        "  /TC=xx[R]  the clock's pixel character, R for reverse video\n"
+        "  /DF=file   schedule file (default date.dat)\n"
+        "  /G=dir/    write the launch file as dir/_t.bat (default _T.BAT)\n"
+        "  /CH=0      no hourly chime (CH=1: the chime, the default)\n"));
+    put_paragraph(own_text_in_locale(
+        "Keys: 0-9 A-Z choose, Tab other page, @ redraw, * calendar, ? listing,\n"
+        "Ctrl-C quit. In the calendar the arrows, PgUp, PgDn and Home move too.\n"
+        "NO_COLOR set and not empty: no colours, reverse video only.\n"));
+    put_paragraph(own_text_in_locale(
+        "Files read: the menu file, the schedule file. File written: the launch file,\n"
+        "\"menufile key options\" or \"menufile _SLEEP\" after an idle time.\n"));
+    put_paragraph(own_text_in_locale(
+        "Exit status: 0 launch file written, 1 break key or end of input,\n"
+        "2 the launch file could not be written, 128+n ended by signal n.\n"), true);
+}
 
 }  // namespace
 
 bool answer_information_request(int argc, char** argv) {
     if (argc != 2) return false;
-    if (compare_text(argv[1], "--help") == 0 || compare_text(argv[1], "-h") == 0) put_str(USAGE);
+    if (compare_text(argv[1], "--help") == 0 || compare_text(argv[1], "-h") == 0) put_usage();
     else if (compare_text(argv[1], "--version") == 0) put_str("ruxmenu " RUXMENU_VERSION "\n");
     else return false;
     flush_output();

@@ -349,6 +349,10 @@ void platform_error(const char* text) {
     fake_error_text += '\n';
 }
 
+const char* platform_translation(const char* english, int) { return english; }
+
+const char* platform_error_reason(int error_number) { return strerror(error_number); }
+
 void platform_exit(int code) {
     exit_code = code;
     if (code != 0 && terminal) captured += exit_bytes;

@@ -35,11 +35,15 @@ add_test(NAME unit_tests_in_one_process COMMAND unit_tests)
 add_executable(ruxmenu_fixed_clock ${PROJECT_SOURCE_DIR}/startup/main.cpp
   ${PROJECT_SOURCE_DIR}/tests/windows/fixed_clock.cpp $<TARGET_OBJECTS:windows_platform>)
 target_link_libraries(ruxmenu_fixed_clock PRIVATE ruxcore)
+add_dependencies(ruxmenu_fixed_clock catalogs)
 
 # The Windows platform's file operations against the system itself.
 add_executable(platform_tests ${PROJECT_SOURCE_DIR}/tests/windows/platform_windows.cpp
   ${PROJECT_SOURCE_DIR}/platform/windows/clock.cpp $<TARGET_OBJECTS:windows_platform>)
 target_link_libraries(platform_tests PRIVATE ruxcore gtest gtest_main)
+target_compile_definitions(platform_tests PRIVATE
+  RUXMENU_CATALOG="${PROJECT_BINARY_DIR}/locale/ja/LC_MESSAGES/ruxmenu.mo")
+add_dependencies(platform_tests catalogs)
 set_target_properties(platform_tests PROPERTIES CXX_STANDARD 20)
 gtest_discover_tests(platform_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120)
 

@@ -26,7 +26,9 @@ target_link_options(ruxmenu PRIVATE -s)   # the release carries no debugging sym
 set(CMAKE_CROSSCOMPILING_EMULATOR sh ${PROJECT_SOURCE_DIR}/scripts/wine-run ${PROJECT_BINARY_DIR}/wine-prefix)
 
 # The release: the program, the batch files, the example menu and schedule,
-# a short README, as ruxmenu-<version>-windows.zip in the build tree.
+# a short README and the Japanese catalog of the program's own messages
+# (locale\ja\LC_MESSAGES\ruxmenu.mo beside it), as
+# ruxmenu-<version>-windows.zip in the build tree.
 set(RELEASE_NAME ruxmenu-${PROJECT_VERSION}-windows)
 set(RELEASE_DIR ${PROJECT_BINARY_DIR}/${RELEASE_NAME})
 file(GLOB RELEASE_FILES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/windows/*.BAT
@@ -39,9 +41,12 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RELEASE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ruxmenu> ${RELEASE_DIR}/RUXMENU.EXE
   COMMAND ${CMAKE_COMMAND} -E copy ${RELEASE_FILES} ${RELEASE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RELEASE_DIR}/locale/ja/LC_MESSAGES
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/locale/ja/LC_MESSAGES/ruxmenu.mo
+          ${RELEASE_DIR}/locale/ja/LC_MESSAGES/ruxmenu.mo
   COMMAND ${CMAKE_COMMAND} -E rm -f ${RELEASE_NAME}.zip
   COMMAND ${CMAKE_COMMAND} -E tar cf ${RELEASE_NAME}.zip --format=zip ${RELEASE_NAME}
-  DEPENDS ruxmenu ${RELEASE_FILES}
+  DEPENDS ruxmenu catalogs ${RELEASE_FILES} ${PROJECT_BINARY_DIR}/locale/ja/LC_MESSAGES/ruxmenu.mo
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Packing ${RELEASE_NAME}.zip")
 add_custom_target(release ALL DEPENDS ${PROJECT_BINARY_DIR}/${RELEASE_NAME}.zip)

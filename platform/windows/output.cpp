@@ -42,6 +42,8 @@ Interpreter screen;
 [[noreturn]] void output_gone() { end_as_break(); }
 
 void write_raw(const char* bytes, size_t count) {
+    // --help and --version answer before start_output has chosen the handle.
+    if (output == nullptr) output = GetStdHandle(STD_OUTPUT_HANDLE);
     while (count > 0) {
         DWORD written = 0;
         DWORD part = count > 65536 ? 65536 : static_cast<DWORD>(count);
@@ -271,7 +273,7 @@ bool terminal_sequences_work() {
 }
 
 [[noreturn]] void no_shift_jis() {
-    platform_error("ruxmenu: the console cannot show Japanese text: code page 932 is not available");
+    platform_error(own_text_in_locale("ruxmenu: the console cannot show Japanese text: code page 932 is not available"));
     restore_console();
     ExitProcess(EXIT_LAUNCH_FAILED);
 }

@@ -98,7 +98,8 @@ char* narrow_text(const wchar_t* text, bool* unmappable = nullptr) {
 // look-alike, or '?', which is a wildcard): the program refuses to start.
 [[noreturn]] void refuse_word(char* shown) {
     char message[600];
-    format_text(message, sizeof message, "ruxmenu: %.500s: a character of this word has no Shift-JIS form",
+    format_text(message, sizeof message,
+                own_text_in_locale("ruxmenu: %.500s: a character of this word has no Shift-JIS form"),
                 shown != nullptr ? neutralise_controls(shown) : "");
     platform_error(message);
     ExitProcess(EXIT_LAUNCH_FAILED);
@@ -163,6 +164,12 @@ void save_console(SavedConsole* saved, HANDLE handle, UINT page) {
 void save_console_input(HANDLE input) { save_console(&saved_input, input, GetConsoleCP()); }
 
 void save_console_output(HANDLE output) { save_console(&saved_output, output, GetConsoleOutputCP()); }
+
+UINT console_page_as_found() {
+    if (saved_output.handle != nullptr && saved_output.page != 0) return saved_output.page;
+    UINT page = GetConsoleOutputCP();
+    return page != 0 ? page : GetACP();
+}
 
 void restore_console() {
     if (InterlockedExchange(&console_changed, 0) == 0) return;

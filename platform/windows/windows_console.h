@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
 
 constexpr UINT SHIFT_JIS = 932;
 
@@ -43,3 +44,26 @@ wchar_t* wide_text(const char* text);
 int errno_from_last_error();
 // Ends the process like the break key: console given back, exit code 1.
 [[noreturn]] void end_as_break();
+
+// ---- message catalogs (catalog.cpp) ----
+// A catalog as msgfmt writes it (a .mo file, either byte order), over bytes
+// the caller keeps.
+struct MessageCatalog {
+    const unsigned char* bytes = nullptr;
+    size_t size = 0;
+    bool swapped = false;       // written in the other byte order
+    uint32_t count = 0;         // messages
+    uint32_t originals = 0;     // offsets of the two tables
+    uint32_t translations = 0;
+};
+// False (and an empty catalog) for bytes that are no catalog or whose tables
+// do not lie in them.
+bool open_message_catalog(MessageCatalog* catalog, const unsigned char* bytes, size_t size);
+// The place of the message english among the catalog's, or -1.
+int catalog_index(const MessageCatalog* catalog, const char* english);
+// The translation at index (its bytes as the catalog holds them), or null for
+// none, an empty one, or one that runs out of the file.
+const char* catalog_translation(const MessageCatalog* catalog, int index);
+// The console's output code page as the program found it (the system's
+// ANSI code page without a console).
+UINT console_page_as_found();

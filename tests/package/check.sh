@@ -120,7 +120,7 @@ sed 's/^/  /' "$work/installed"
 for path in /usr/bin/ruxmenu /usr/bin/ruxmenu-run /usr/share/man/man1/ruxmenu.1.gz \
     /usr/share/man/man1/ruxmenu-run.1.gz /usr/share/doc/ruxmenu/copyright \
     /usr/share/doc/ruxmenu/examples/menu.bat /usr/share/doc/ruxmenu/examples/script.bat \
-    /usr/share/doc/ruxmenu/examples/date.dat; do
+    /usr/share/doc/ruxmenu/examples/date.dat /usr/share/locale/ja/LC_MESSAGES/ruxmenu.mo; do
     grep -qxF "$path" "$work/installed" && [ -f "$path" ] || fail "the package did not install $path"
 done
 
@@ -134,6 +134,20 @@ pages=$(man -w ruxmenu ruxmenu-run) || fail "man -w ruxmenu ruxmenu-run"
 [ "$pages" = "/usr/share/man/man1/ruxmenu.1.gz
 /usr/share/man/man1/ruxmenu-run.1.gz" ] || fail "man -w found: $pages"
 echo "ruxmenu --version, ruxmenu-run --version ($version) and man -w: as installed"
+# Both speak Japanese under a Japanese locale (one of the test's own), from
+# the installed catalog.
+mkdir "$work/locales"
+if localedef -i ja_JP -f UTF-8 "$work/locales/ja_JP.UTF-8" >/dev/null 2>&1; then
+    usage_ja=$(printf '\344\275\277\343\201\204\346\226\271: ')   # "使い方: "
+    for program in ruxmenu ruxmenu-run; do
+        first=$(LOCPATH=$work/locales LC_ALL=ja_JP.UTF-8 "$program" --help | head -n 1)
+        case $first in
+        "$usage_ja"*) ;;
+        *) fail "$program --help under ja_JP.UTF-8: $first" ;;
+        esac
+    done
+    echo "ruxmenu --help and ruxmenu-run --help: Japanese under ja_JP.UTF-8"
+fi
 
 # The installed wrapper on the installed example menu, in tmux's terminal,
 # with the clock fixed: entry 4 with two option words, back to the menu,

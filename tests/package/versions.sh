@@ -24,7 +24,11 @@ expect "ruxmenu --version" "$("$build/ruxmenu" --version)" "ruxmenu $version"
 expect "built ruxmenu-run --version" "$(sh "$build/ruxmenu-run" --version)" "ruxmenu-run $version"
 expect "source ruxmenu-run --version" "$(sh "$source/ruxmenu-run" --version)" "ruxmenu-run $version"
 expect "source ./ruxmenu-run --version" "$(cd "$source" && sh ./ruxmenu-run --version)" "ruxmenu-run $version"
-expect "the built wrapper against its source" "$(diff "$source/ruxmenu-run" "$build/ruxmenu-run" | grep '^[<>]')" \
+# Beside the version, only the installed catalogs' directory is written in.
+expect "the built wrapper against its source" \
+    "$(diff "$source/ruxmenu-run" "$build/ruxmenu-run" | grep '^[<>]' | sed 's|^> LOCALE_DIRECTORY=/.*|> LOCALE_DIRECTORY=/|')" \
     "< VERSION=@PROJECT_VERSION@
-> VERSION=$version"
+< LOCALE_DIRECTORY=@RUXMENU_LOCALEDIR@
+> VERSION=$version
+> LOCALE_DIRECTORY=/"
 exit "$failed"

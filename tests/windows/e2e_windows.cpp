@@ -268,9 +268,46 @@ TEST_F(WindowsProgram, LaunchFileThatCannotBeWrittenIsReportedWithCodeTwo) {
                         WINDOWS_BUILD + "/wine-prefix", program(), "g.bat"});
     pty_send(run, "1");
     EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 2);
-    EXPECT_NE(read_file(dir + "/errors.txt").find("no-such-directory/_t.bat: No such file or directory"),
+    // A console of code page 932: the message in Japanese, from the catalog beside the program.
+    EXPECT_NE(read_file(dir + "/errors.txt").find("起動ファイル no-such-directory/_t.bat を書けません: No such file or directory"),
               std::string::npos)
         << read_file(dir + "/errors.txt");
+}
+
+// The release as unpacked: on a console of code page 932 (wine under a
+// Japanese locale) the program's own messages come in Japanese from the
+// catalog the zip carries beside it; under another locale in English, the
+// POSIX program's bytes.
+TEST_F(WindowsProgram, ReleaseSpeaksJapaneseOnACodePage932Console) {
+    const std::string release = "ruxmenu-" RUXMENU_VERSION "-windows";
+    shell_output("cd '" + dir + "' && cmake -E tar xf '" + WINDOWS_BUILD + "/" + release + ".zip'");
+    const std::string unpacked = dir + "/" + release;
+    ASSERT_NE(read_file(unpacked + "/locale/ja/LC_MESSAGES/ruxmenu.mo"), "") << "no catalog in the zip";
+    const std::string english_help = run_piped({POSIX_PROGRAM, "--help"}, {"LC_ALL=C"}, dir, "").output;
+    struct Case {
+        const char* lang;
+        std::string help_start, block_error;
+    } cases[] = {
+        {"ja_JP.UTF-8", "使い方: ruxmenu [/V] [/KEY=value ...] [menufile]\n",
+         "ruxmenu: メニューファイル missing.bat を読めません\r\n"},
+        {"C", english_help, "ruxmenu: cannot read the menu file missing.bat\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        std::vector<std::string> environment = wine_environment();
+        environment[0] = std::string("LANG=") + c.lang;
+        std::vector<std::string> wine = {"/bin/sh", SOURCE + "/scripts/wine-run", WINDOWS_BUILD + "/wine-prefix",
+                                         unpacked + "/RUXMENU.EXE"};
+        std::vector<std::string> help = wine, block = wine;
+        help.push_back("--help");
+        block.insert(block.end(), {"--block", "missing.bat", "1"});
+        PipedRun shown = run_piped(help, environment, dir, "", 60000);
+        EXPECT_EQ(shown.code, 0);
+        EXPECT_EQ(shown.output.rfind(c.help_start, 0), 0u) << first_difference(shown.output, c.help_start);
+        PipedRun refused = run_piped(block, environment, dir, "", 60000);
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_EQ(refused.errors, c.block_error);
+    }
 }
 
 // The break key ends the program at once with code 1; the terminal that

@@ -1,6 +1,6 @@
 // The Windows platform's file operations against the real system (under
 // wine in the test command): the DOS attribute rules of the file probe, and
-// the launch file moved into place.
+// the launch file moved into place; the reader of the message catalogs.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,6 +11,8 @@
 #include "console/console.h"
 
 #include <windows.h>
+
+#include "platform/windows/windows_console.h"
 
 namespace {
 
@@ -95,4 +97,87 @@ TEST_F(WindowsFiles, ReplacingMovesANewFileOverTheOldOneAndLeavesNoTemporary) {
     EXPECT_EQ(find_file(pattern.c_str(), 0), DOS_NO_MORE_FILES);
     EXPECT_EQ(platform_remove_file(path.c_str()), 0);
     EXPECT_EQ(platform_remove_file(path.c_str()), ENOENT);
+}
+
+// ---- the reader of message catalogs ----
+
+namespace {
+
+// Two messages as msgfmt lays them out: the header, the originals' and the
+// translations' tables, then the strings; words in the byte order asked for.
+std::string small_catalog(bool big_endian) {
+    std::string bytes;
+    auto word = [&](uint32_t value) {
+        for (int i = 0; i < 4; i++) {
+            int shift = big_endian ? 24 - 8 * i : 8 * i;
+            bytes += static_cast<char>((value >> shift) & 0xFF);
+        }
+    };
+    for (uint32_t value : {0x950412deu, 0u, 2u, 28u, 44u, 0u, 60u}) word(value);
+    for (uint32_t value : {5u, 60u, 4u, 66u}) word(value);   // "apple", "pear"
+    for (uint32_t value : {5u, 71u, 5u, 77u}) word(value);   // "ringo", "nashi"
+    bytes += std::string("apple\0pear\0ringo\0nashi\0", 23);
+    return bytes;
+}
+
+const unsigned char* bytes_of(const std::string& text) { return reinterpret_cast<const unsigned char*>(text.data()); }
+
+}  // namespace
+
+TEST(WindowsCatalog, ReadsEitherByteOrder) {
+    for (bool big_endian : {false, true}) {
+        std::string file = small_catalog(big_endian);
+        MessageCatalog catalog;
+        ASSERT_TRUE(open_message_catalog(&catalog, bytes_of(file), file.size())) << big_endian;
+        EXPECT_EQ(catalog_index(&catalog, "pear"), 1);
+        EXPECT_STREQ(catalog_translation(&catalog, catalog_index(&catalog, "apple")), "ringo");
+        EXPECT_STREQ(catalog_translation(&catalog, 1), "nashi");
+        EXPECT_EQ(catalog_index(&catalog, "plum"), -1);
+        EXPECT_EQ(catalog_translation(&catalog, -1), nullptr);
+    }
+}
+
+TEST(WindowsCatalog, BytesThatAreNoCatalogOrRunOutOfItGiveNoTranslation) {
+    const std::string good = small_catalog(false);
+    struct Case {
+        const char* what;
+        int at;              // the byte changed, or -1
+        char value;
+        size_t cut;          // bytes left off the end
+        const char* apple;   // the translations then; null: none (or no catalog)
+        const char* pear;
+    } cases[] = {
+        {"shorter than a header", -1, 0, good.size() - 20, nullptr, nullptr},
+        {"another magic number", 0, 0x01, 0, nullptr, nullptr},
+        {"revision 2.0", 6, 2, 0, nullptr, nullptr},
+        {"more messages than the tables hold", 8, 9, 0, nullptr, nullptr},
+        {"a table past the end", 12, 0x7F, 0, nullptr, nullptr},
+        {"a translation past the end", 48, 0x7F, 0, nullptr, "nashi"},
+        {"the last translation without its end", -1, 0, 1, "ringo", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string file = good.substr(0, good.size() - c.cut);
+        if (c.at >= 0) file[c.at] = c.value;
+        MessageCatalog catalog;
+        bool opened = open_message_catalog(&catalog, bytes_of(file), file.size());
+        EXPECT_EQ(opened, c.apple != nullptr || c.pear != nullptr) << c.what;
+        const char* apple = catalog_translation(&catalog, catalog_index(&catalog, "apple"));
+        const char* pear = catalog_translation(&catalog, catalog_index(&catalog, "pear"));
+        EXPECT_STREQ(apple, c.apple) << c.what;
+        EXPECT_STREQ(pear, c.pear) << c.what;
+    }
+}
+
+TEST(WindowsCatalog, TheBuiltCatalogHoldsTheJapaneseMessages) {
+    FILE* file = fopen(RUXMENU_CATALOG, "rb");
+    ASSERT_NE(file, nullptr) << RUXMENU_CATALOG;
+    std::string bytes;
+    char chunk[4096];
+    for (size_t got; (got = fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.append(chunk, got);
+    fclose(file);
+    MessageCatalog catalog;
+    ASSERT_TRUE(open_message_catalog(&catalog, bytes_of(bytes), bytes.size()));
+    EXPECT_STREQ(catalog_translation(&catalog, catalog_index(&catalog, "cannot run %s")),
+                 reinterpret_cast<const char*>(u8"%s を実行できません"));
+    EXPECT_EQ(catalog_index(&catalog, "a message nobody wrote"), -1);
 }

@@ -536,14 +536,14 @@ wait "$first"
 locales=$work/locales
 mkdir -p "$locales"
 if command -v localedef >/dev/null; then
-    for l in ja_JP.UTF-8:UTF-8 ja_JP.EUC-JP:EUC-JP; do
-        localedef -i ja_JP -f "${l#*:}" "$locales/${l%%:*}" >/dev/null 2>&1
+    for l in ja_JP.UTF-8:UTF-8 ja_JP.EUC-JP:EUC-JP en_US.UTF-8:UTF-8; do
+        localedef -i "${l%%.*}" -f "${l#*:}" "$locales/${l%%:*}" >/dev/null 2>&1
     done
 fi
 # Whether locale $1 can be used here (LOCPATH=$locales set for the ja ones).
 usable_locale() {
     case $1 in
-    ja_*) [ "$(LOCPATH=$locales LC_ALL=$1 locale charmap 2>/dev/null)" = "${1#*.}" ] ;;
+    ja_* | en_US*) [ "$(LOCPATH=$locales LC_ALL=$1 locale charmap 2>/dev/null)" = "${1#*.}" ] ;;
     *) [ "$(LC_ALL=$1 locale charmap 2>/dev/null)" = "${1#*.}" ] || [ "$1" = C ] ;;
     esac
 }
@@ -647,6 +647,55 @@ if usable_locale C.UTF-8; then
     expect_call 1 "2
 ${long_utf8}a?"
 fi
+
+# Our own messages: Japanese in the locale's codeset under a Japanese locale,
+# from the build tree's catalog (beside the program); English otherwise.
+# locale|arguments (split at blanks)|exit code|standard error (printf
+# format, UTF-8; converted to the locale's codeset).
+begin "messages in the user's language"
+printf ':1 one\n:5 five\n' >m.bat
+RUXMENU_LOCALEDIR=${real%/*}/locale
+export RUXMENU_LOCALEDIR
+while IFS='|' read -r loc words code expected; do
+    usable_locale "$loc" || { skip "messages under $loc: no such locale"; continue; }
+    # shellcheck disable=SC2086  # the words of the case
+    LOCPATH=$locales LC_ALL=$loc "$wrapper" --program "$real" $words </dev/null >out 2>err
+    rc=$?
+    case $loc in
+    *EUC-JP) printf "$expected" | iconv -f UTF-8 -t EUC-JP >expected ;;
+    *) printf "$expected" >expected ;;
+    esac
+    [ "$rc" -eq "$code" ] || fail "$words under $loc: exit code $rc, expected $code"
+    cmp -s expected err || fail "$words under $loc said [$(od -An -c err)], expected [$(od -An -c expected)]"
+done <<'EOF'
+C|nosuch.bat|66|ruxmenu-run: menu file nosuch.bat: no such file\n
+C.UTF-8|nosuch.bat|66|ruxmenu-run: menu file nosuch.bat: no such file\n
+en_US.UTF-8|nosuch.bat|66|ruxmenu-run: menu file nosuch.bat: no such file\n
+ja_JP.UTF-8|nosuch.bat|66|ruxmenu-run: \343\203\241\343\203\213\343\203\245\343\203\274\343\203\225\343\202\241\343\202\244\343\203\253 nosuch.bat: \343\201\202\343\202\212\343\201\276\343\201\233\343\202\223\n
+ja_JP.EUC-JP|nosuch.bat|66|ruxmenu-run: \343\203\241\343\203\213\343\203\245\343\203\274\343\203\225\343\202\241\343\202\244\343\203\253 nosuch.bat: \343\201\202\343\202\212\343\201\276\343\201\233\343\202\223\n
+C|--launch-file=|64|ruxmenu-run: empty launch file path\n
+ja_JP.UTF-8|--launch-file=|64|ruxmenu-run: \350\265\267\345\213\225\343\203\225\343\202\241\343\202\244\343\203\253\343\201\256\343\203\221\343\202\271\343\201\214\347\251\272\343\201\247\343\201\231\n
+C|--run m.bat 5|0|ruxmenu-run: entry 5 of m.bat has no commands\n
+ja_JP.UTF-8|--run m.bat 5|0|ruxmenu-run: \351\240\205\347\233\256 5 (\343\203\241\343\203\213\343\203\245\343\203\274\343\203\225\343\202\241\343\202\244\343\203\253 m.bat) \343\201\253\343\201\257\343\202\263\343\203\236\343\203\263\343\203\211\343\201\214\343\201\202\343\202\212\343\201\276\343\201\233\343\202\223\n
+ja_JP.EUC-JP|--run m.bat 5|0|ruxmenu-run: \351\240\205\347\233\256 5 (\343\203\241\343\203\213\343\203\245\343\203\274\343\203\225\343\202\241\343\202\244\343\203\253 m.bat) \343\201\253\343\201\257\343\202\263\343\203\236\343\203\263\343\203\211\343\201\214\343\201\202\343\202\212\343\201\276\343\201\233\343\202\223\n
+EOF
+if usable_locale ja_JP.UTF-8; then
+    LOCPATH=$locales LC_ALL=ja_JP.UTF-8 "$wrapper" --help >out 2>err
+    printf '\344\275\277\343\201\204\346\226\271: ruxmenu-run [--keep-screen]' >expected
+    [ "$(head -c "$(wc -c <expected)" out)" = "$(cat expected)" ] ||
+        fail "--help under ja_JP.UTF-8 printed [$(head -n 1 out)]"
+    # Without the gettext command the messages stay English.
+    mkdir no-gettext
+    ln -s "$(command -v sed)" no-gettext/sed
+    PATH=$dir/no-gettext LOCPATH=$locales LC_ALL=ja_JP.UTF-8 /bin/sh "$root/ruxmenu-run" --launch-file= </dev/null >out 2>err
+    rc=$?
+    [ "$rc" -eq 64 ] && [ "$(cat err)" = "ruxmenu-run: empty launch file path" ] ||
+        fail "without gettext: exit code $rc, [$(cat err)]"
+fi
+LC_ALL=C "$wrapper" --help >out 2>err
+[ "$(head -n 1 out)" = "usage: ${wrapper##*/} [--keep-screen] [--launch-file PATH] [--program PATH] [--] [ruxmenu arguments...]" ] ||
+    fail "--help under C printed [$(head -n 1 out)]"
+unset RUXMENU_LOCALEDIR
 
 # --- Menu file names: every byte counts, and is counted --------------------------
 
