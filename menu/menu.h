@@ -35,6 +35,9 @@ extern char* launch_file_path;            // G= setting, else "_T.BAT"
 
 int key_to_index(int key);      // '0'-'9' 0-9, 'A'-'Z' 10-35, else NO_SLOT
 int index_to_key(int index);    // 0-35 the key, else NO_KEY
+// The title of the entry of key ("0"-"9", "A"-"Z") as the menu panel shows
+// it, cut as there, without its "[X]:"; null when the key names no entry.
+const char* entry_title(const char* key);
 const char* get_menu_title();
 uint16_t get_exit_row();
 

@@ -244,3 +244,30 @@ TEST_F(MenuFile, RepeatedTitlesDoNotGrowMemory) {
     EXPECT_EQ(std::string(80, 't'), get_menu_title());
     EXPECT_LT(after, before + 64 * 1024);
 }
+
+// The title the wrapper names in an entry's result: the first label's, as
+// the panel shows it; keys that define nothing have none.
+TEST_F(MenuFile, EntryTitlesAsThePanelShowsThem) {
+    ASSERT_EQ(0, read("REM TITLE=menu\n"
+                      ":C 複写\n"
+                      ":C again\n"
+                      ":B " + std::string(30, 'b') + "\n"
+                      ":1 \n"
+                      ":_SLEEP 3\n"
+                      ":c lower\n"));
+    const struct { const char* key; const char* title; } cases[] = {
+        {"C", "複写"},
+        {"B", "bbbbbbbbbbbbbbbbbb."},   // cut to the A-Z field
+        {"1", ""},
+        {"2", nullptr},                 // no label
+        {"c", nullptr},                 // keys are not folded
+        {"_SLEEP", nullptr},
+        {"", nullptr},
+        {"CC", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        if (c.title == nullptr) EXPECT_EQ(nullptr, entry_title(c.key));
+        else EXPECT_STREQ(c.title, entry_title(c.key));
+    }
+}
