@@ -5,6 +5,7 @@
 //   --launch-path ARGS...       the launch file a G= chose (0), or the default (3)
 //   --launch-line MENUFILE      the launch line on standard input taken apart
 //   --block MENUFILE KEY        the commands of an entry
+//   --numbered-block MENUFILE KEY  the same, line n of it line n of the file
 //   --entry-title MENUFILE KEY  the title of an entry (0), or none for the key (2)
 // Status 1: a write failed or the menu file cannot be read (with a message).
 #include <cerrno>
@@ -147,11 +148,11 @@ int answer_launch_line(const char* menu) {
     return finish(0);
 }
 
-int answer_block(const char* menu, const char* key) {
+int answer_block(const char* menu, const char* key, bool numbered) {
     char* block = nullptr;
     size_t length = 0;
     bool utf8 = false;
-    int found = find_entry_block(menu, key, &block, &length, &utf8);
+    int found = find_entry_block(menu, key, numbered, &block, &length, &utf8);
     if (found == BLOCK_FAILED) {
         char message[1024];
         format_text(message, sizeof message, "ruxmenu: cannot read the menu file %s", menu);
@@ -193,7 +194,8 @@ int answer_wrapper_question(int argc, char** argv) {
     bool menu_file = compare_text(question, "--menu-file") == 0;
     bool launch_path = compare_text(question, "--launch-path") == 0;
     bool launch_line = compare_text(question, "--launch-line") == 0 && argc == 3;
-    bool block = compare_text(question, "--block") == 0 && argc == 4;
+    bool numbered = compare_text(question, "--numbered-block") == 0 && argc == 4;
+    bool block = (compare_text(question, "--block") == 0 && argc == 4) || numbered;
     bool title = compare_text(question, "--entry-title") == 0 && argc == 4;
     if (!menu_file && !launch_path && !launch_line && !block && !title) return -1;
     begin_answer();
@@ -201,5 +203,5 @@ int answer_wrapper_question(int argc, char** argv) {
     if (launch_path) return answer_launch_path(argc - 1, argv + 1);
     if (launch_line) return answer_launch_line(argv[2]);
     if (title) return answer_entry_title(argv[2], argv[3]);
-    return answer_block(argv[2], argv[3]);
+    return answer_block(argv[2], argv[3], numbered);
 }

@@ -114,7 +114,7 @@ expect_call() {
 cat >"$work/ruxmenu" <<'EOF'
 #!/bin/sh
 case ${1:-} in
---menu-file | --launch-path | --launch-line | --block | --entry-title) exec "$REAL_RUXMENU" "$@" ;;
+--menu-file | --launch-path | --launch-line | --block | --numbered-block | --entry-title) exec "$REAL_RUXMENU" "$@" ;;
 esac
 n=$(($(cat "$FAKE/runs" 2>/dev/null || echo 0) + 1))
 echo "$n" >"$FAKE/runs"
@@ -516,18 +516,18 @@ shellenv:no-such-shell|127|cannot find the shell no-such-shell
 EOF
 [ "$(runs)" -eq 0 ] || fail "the menu was shown"
 
-# The block's own messages name the menu file and the entry, with the
-# block's line numbers, under sh and under the shell asked for; a block too
-# long for one argument too. The block's words and $0 arrive as before.
+# The block's own messages name the menu file, the entry and the file's
+# line (REM lines counted), under sh and under the shell asked for; a block
+# too long for one argument too. The block's words arrive as before.
 begin "block messages name the menu file and the entry"
 x70k=$(head -c 70000 /dev/zero | tr '\0' x)
 {
-    printf ':1 small\nprintf "[%%s]" "$0" "$@"; echo\n[[ -n bash ]] && echo bash-ran\nno_such_command_xyz\n'
-    printf ':2 large\nprintf "[%%s]" "$0" "$@"; echo; : %s\n[[ -n bash ]] && echo bash-ran\nno_such_command_xyz\n' "$x70k"
+    printf ':1 small\nREM ?=words\nprintf "[%%s]" "$0" "$@"; echo\n[[ -n bash ]] && echo bash-ran\nno_such_command_xyz\n'
+    printf ':2 large\nprintf "[%%s]" "$0" "$@"; echo; : %s\nREM a remark\n[[ -n bash ]] && echo bash-ran\nno_such_command_xyz\n' "$x70k"
 } >e.bat
 have_bash=$(command -v bash)
-# shell option|key|first line of output|whether bash ran the block
-while IFS='|' read -r how key bash_ran; do
+# shell option|key|whether bash ran the block|the line of no_such_command_xyz
+while IFS='|' read -r how key bash_ran line; do
     case $how in
     bash*) [ -n "$have_bash" ] || { skip "blocks under bash: no bash"; continue; } ;;
     esac
@@ -538,19 +538,19 @@ while IFS='|' read -r how key bash_ran; do
     esac
     rc=$?
     expect_rc 127
-    [ "$(head -n 1 out)" = "[e.bat [$key]][a b][c]" ] || fail "$how $key: \$0 and the words: [$(head -n 1 out)]"
+    [ "$(grep -v '^$' out | head -n 1)" = "[e.bat [$key]][a b][c]" ] || fail "$how $key: \$0 and the words: [$(head -n 1 out)]"
     if [ "$bash_ran" = yes ]; then
         grep -qx bash-ran out || fail "$how $key: bash did not run the block"
     fi
-    LC_ALL=C grep -Eq "^e\.bat \[$key\]: (line )?3: (eval: )?no_such_command_xyz" err ||
+    LC_ALL=C grep -Eq "^e\.bat \[$key\]: (line )?$line: (eval: )?no_such_command_xyz" err ||
         fail "$how $key: the message does not name the entry: $(head -c 300 err)"
     ! grep -q 'ruxmenu-run\.' err || fail "$how $key: the message names the private directory: $(head -c 300 err)"
 done <<'EOF'
-sh|1|
-sh|2|
-bash-option|1|yes
-bash-option|2|yes
-bash-env|1|yes
+sh|1||5
+sh|2||10
+bash-option|1|yes|5
+bash-option|2|yes|10
+bash-env|1|yes|5
 EOF
 
 begin "--run with a key that names no entry"
