@@ -310,10 +310,12 @@ struct TmuxWrapper : ::testing::Test {
 }  // namespace
 
 // A failing entry's error stays readable under a line that names the entry
-// and its code, until a key brings the menu back.
+// and its code, until a key brings the menu back; the shell's own message
+// names the menu file, the entry and the file's line.
 TEST_F(TmuxWrapper, FailedEntryStaysUntilAKey) {
     write_file(dir + "/My Menus/menu.bat",
-               utf8(u8"REM TITLE=My Menus\n:1 一覧\nls /\n:C 複写\ncp /存在しない.txt /tmp/\n"));
+               utf8(u8"REM TITLE=My Menus\n:1 一覧\nls /\n:C 複写\ncp /存在しない.txt /tmp/\n"
+                    u8":2 壊れた\nREM ?=言葉\nno_such_command_xyz \"$@\"\n"));
     start("'" + dir + "/My Menus/menu.bat'");
     ASSERT_TRUE(wait_for("<< ")) << screen();
     tmux("send-keys C");
@@ -322,6 +324,17 @@ TEST_F(TmuxWrapper, FailedEntryStaysUntilAKey) {
     EXPECT_NE(screen().find(utf8(u8"cp: cannot stat '/存在しない.txt'")), std::string::npos) << screen();
     tmux("send-keys x");
     ASSERT_TRUE(wait_for(result, false)) << screen();
+    ASSERT_TRUE(wait_for("<< ")) << screen();
+    tmux("send-keys 2");
+    ASSERT_TRUE(wait_for("=_")) << screen();
+    tmux("send-keys Enter");
+    ASSERT_TRUE(wait_for(utf8(u8"[2] 壊れた: exit status 127 - press a key for the menu"))) << screen();
+    // "menu.bat [2]: 8: ..." from dash, "menu.bat [2]: line 8: ..." from bash as sh.
+    EXPECT_TRUE(std::regex_search(screen(), std::regex(R"(menu\.bat \[2\]: (line )?8: no_such_command_xyz)")))
+        << screen();
+    EXPECT_EQ(screen().find("ruxmenu-run."), std::string::npos) << screen();
+    tmux("send-keys Space");
+    ASSERT_TRUE(wait_for("exit status 127", false)) << screen();
     ASSERT_TRUE(wait_for("<< ")) << screen();
     tmux("send-keys C-c");
     EXPECT_TRUE(wait_for("wrapper-rc=1")) << screen();
