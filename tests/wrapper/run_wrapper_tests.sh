@@ -1249,6 +1249,19 @@ else
     cmp -s tty.before tty.after || fail "the terminal's mode was left: $(cat tty.before) / $(cat tty.after)"
     [ "$(runs)" -eq 1 ] || fail "the menu came back"
 
+    # --pause always: an entry that did not fail waits too.
+    begin "--pause always on a terminal"
+    printf ':0 fine\necho out-0\n' >m.bat
+    launch 1 0 "m.bat 0 "
+    {
+        await "[0] fine: exit status 0 - $pause_prompt" 1 && sleep 0.5 &&
+            { [ "$(runs)" -eq 1 ] || feeder_fail "the menu came back before a key"; } && printf x
+        await_file rc.txt
+    } | in_terminal --pause always m.bat
+    check_feeder
+    [ "$(cat rc.txt 2>/dev/null)" = 1 ] || fail "exit code [$(cat rc.txt 2>/dev/null)], expected 1"
+    [ "$(runs)" -eq 2 ] || fail "the menu ran $(runs) times, expected 2"
+
     # --pause never: the menu comes back at once, as it always did.
     begin "--pause never on a terminal"
     printf ':1 Copy\necho out-1\nexit 1\n' >m.bat
