@@ -52,6 +52,8 @@ enum Phase { SEEKING, LABEL_LINE, COLLECTING, DONE };
 
 struct Search {
     int wanted;            // a slot, or SLEEP_LABEL
+    bool numbered;         // the block keeps the file's line numbers
+    long lines_read;       // whole lines of the file read so far
     bool entry_seen;       // the first label of the slot defines the entry
     Phase phase;
     bool line_dropped;     // a label inside the line: it belongs to no block
@@ -71,13 +73,19 @@ bool starts_block(Search* s, const char* piece, int slot) {
     return true;
 }
 
-// A whole line read while collecting: kept unless it is a REM line.
+// A whole line read while collecting: kept unless it is a REM line, which
+// leaves an empty line when the block keeps the file's line numbers.
 bool end_line(Search* s) {
     bool kept = true;
-    if (s->phase == COLLECTING && !s->line_dropped && !is_rem_line(s->line.data, s->line.length)) {
-        kept = append(&s->block, s->line.data, s->line.length);
-        s->commands = s->commands || has_command(s->line.data, s->line.length);
+    if (s->phase == COLLECTING && !s->line_dropped) {
+        if (!is_rem_line(s->line.data, s->line.length)) {
+            kept = append(&s->block, s->line.data, s->line.length);
+            s->commands = s->commands || has_command(s->line.data, s->line.length);
+        } else if (s->numbered && s->line.length > 0 && s->line.data[s->line.length - 1] == '\n') {
+            kept = append(&s->block, "\n", 1);
+        }
     }
+    s->lines_read++;
     s->line.length = 0;
     s->line_dropped = false;
     if (s->phase == LABEL_LINE) s->phase = COLLECTING;
@@ -100,6 +108,9 @@ bool take_piece(Search* s, const char* piece, const char* source, bool line_star
         s->block.length = 0;
         s->commands = false;
         s->found = true;
+        // An empty line for each line up to the label's, which is line lines_read + 1.
+        for (long i = 0; s->numbered && i <= s->lines_read; i++)
+            if (!append(&s->block, "\n", 1)) return false;
     }
     return true;
 }
@@ -112,8 +123,9 @@ int wanted_slot(const char* key) {
 
 }  // namespace
 
-int find_entry_block(const char* name, const char* key, char** block, size_t* length, bool* utf8) {
-    Search s{wanted_slot(key), false, SEEKING, false, {}, {}, false, false};
+int find_entry_block(const char* name, const char* key, bool numbered, char** block, size_t* length,
+                     bool* utf8) {
+    Search s{wanted_slot(key), numbered, 0, false, SEEKING, false, {}, {}, false, false};
     if (s.wanted == NO_SLOT) return BLOCK_NO_ENTRY;
     TextFile* file = open_text_file(name);
     if (file == nullptr) return BLOCK_FAILED;

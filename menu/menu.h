@@ -35,6 +35,9 @@ extern char* launch_file_path;            // G= setting, else "_T.BAT"
 
 int key_to_index(int key);      // '0'-'9' 0-9, 'A'-'Z' 10-35, else NO_SLOT
 int index_to_key(int index);    // 0-35 the key, else NO_KEY
+// The title of the entry of key ("0"-"9", "A"-"Z") as the menu panel shows
+// it, cut as there, without its "[X]:"; null when the key names no entry.
+const char* entry_title(const char* key);
 const char* get_menu_title();
 uint16_t get_exit_row();
 
@@ -66,12 +69,15 @@ int label_slot(const char* piece);
 // lines left out, in the file's own bytes (UTF-8 or Shift-JIS, *utf8 says
 // which). BLOCK_FOUND with the bytes in *block (malloc'd, *length of them),
 // BLOCK_NO_ENTRY, BLOCK_EMPTY (no command), or BLOCK_FAILED (the file cannot
-// be read, or no memory).
+// be read, or no memory). numbered: each REM line leaves an empty line, and
+// an empty line stands for each line up to the label's, so that line n of
+// the block is line n of the file (a shell's messages then name the file's).
 constexpr int BLOCK_FOUND = 0;
 constexpr int BLOCK_FAILED = 1;
 constexpr int BLOCK_NO_ENTRY = 2;
 constexpr int BLOCK_EMPTY = 3;
-int find_entry_block(const char* name, const char* key, char** block, size_t* length, bool* utf8);
+int find_entry_block(const char* name, const char* key, bool numbered, char** block, size_t* length,
+                     bool* utf8);
 void apply_slot_line(const char* text, int slot);
 void store_option_prompt(const char* text, int slot);
 

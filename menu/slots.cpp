@@ -60,6 +60,15 @@ int index_to_key(int index) {
     return NO_KEY;
 }
 
+const char* entry_title(const char* key) {
+    if (key[0] == '\0' || key[1] != '\0') return nullptr;
+    int index = key_to_index(static_cast<unsigned char>(key[0]));
+    if (index == NO_SLOT || (menu_slots[index].flags & SLOT_DEFINED) == 0) return nullptr;
+    // A label without memory for its text keeps the default "-X-": no title then.
+    const char* label = menu_slots[index].label;
+    return label[0] == '[' ? label + 4 : nullptr;
+}
+
 // The title shown in the main screen header and the diagnostic listing.
 const char* get_menu_title() { return menu_title; }
 

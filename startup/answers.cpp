@@ -6,6 +6,8 @@
 //   --launch-line MENUFILE      the launch line on standard input taken apart
 //                               (the option words for the terminal RUXMENU_TERMINAL names)
 //   --block MENUFILE KEY        the commands of an entry
+//   --numbered-block MENUFILE KEY  the same, line n of it line n of the file
+//   --entry-title MENUFILE KEY  the title of an entry (0), or none for the key (2)
 // Status 1: a write failed or the menu file cannot be read (with a message).
 #include <cerrno>
 #include <cstdlib>
@@ -149,11 +151,11 @@ int answer_launch_line(const char* menu) {
     return finish(0);
 }
 
-int answer_block(const char* menu, const char* key) {
+int answer_block(const char* menu, const char* key, bool numbered) {
     char* block = nullptr;
     size_t length = 0;
     bool utf8 = false;
-    int found = find_entry_block(menu, key, &block, &length, &utf8);
+    int found = find_entry_block(menu, key, numbered, &block, &length, &utf8);
     if (found == BLOCK_FAILED) {
         char message[1024];
         format_text(message, sizeof message, own_text_in_locale("ruxmenu: cannot read the menu file %s"),
@@ -169,6 +171,25 @@ int answer_block(const char* menu, const char* key) {
     return finish(found);
 }
 
+// The title as the menu shows it, in the locale's codeset: the reader holds
+// every label in Shift-JIS, whatever the file's own encoding.
+int answer_entry_title(const char* menu, const char* key) {
+    line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));   // the reader's scratch
+    if (line_buffer == nullptr) fail_program("cannot allocate", "the line buffer", ENOMEM);
+    if (read_menu_file(menu) != 0) {
+        char message[1024];
+        format_text(message, sizeof message, "%s %s", own_text("ruxmenu: cannot read the menu file"), menu);
+        platform_error(message);
+        return 1;
+    }
+    const char* title = entry_title(key);
+    if (title == nullptr) return finish(BLOCK_NO_ENTRY);
+    start_answer_text(false);
+    answer_text(title, strlen(title));
+    answer_bytes("\n", 1);
+    return finish(0);
+}
+
 }  // namespace
 
 int answer_wrapper_question(int argc, char** argv) {
@@ -177,11 +198,14 @@ int answer_wrapper_question(int argc, char** argv) {
     bool menu_file = compare_text(question, "--menu-file") == 0;
     bool launch_path = compare_text(question, "--launch-path") == 0;
     bool launch_line = compare_text(question, "--launch-line") == 0 && argc == 3;
-    bool block = compare_text(question, "--block") == 0 && argc == 4;
-    if (!menu_file && !launch_path && !launch_line && !block) return -1;
+    bool numbered = compare_text(question, "--numbered-block") == 0 && argc == 4;
+    bool block = (compare_text(question, "--block") == 0 && argc == 4) || numbered;
+    bool title = compare_text(question, "--entry-title") == 0 && argc == 4;
+    if (!menu_file && !launch_path && !launch_line && !block && !title) return -1;
     begin_answer();
     if (menu_file) return answer_menu_file(argc - 1, argv + 1);
     if (launch_path) return answer_launch_path(argc - 1, argv + 1);
     if (launch_line) return answer_launch_line(argv[2]);
-    return answer_block(argv[2], argv[3]);
+    if (title) return answer_entry_title(argv[2], argv[3]);
+    return answer_block(argv[2], argv[3], numbered);
 }

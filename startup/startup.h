@@ -27,6 +27,6 @@ bool answer_information_request(int argc, char** argv);
 // screen; true when a G= setting chose the launch file.
 bool read_launch_settings(int argc, char** argv);
 // A question of the wrapper (--menu-file, --launch-path, --launch-line,
-// --block) answered on standard output: the exit status, or -1 when the
+// --block, --numbered-block, --entry-title) answered on standard output: the exit status, or -1 when the
 // command line asks none.
 int answer_wrapper_question(int argc, char** argv);

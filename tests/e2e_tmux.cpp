@@ -334,3 +334,94 @@ TEST_F(TmuxWrapper, TypedWordsReachTheEntryInTheTerminalsEncoding) {
     expect_main_frame(screen());
     keys("9");
 }
+
+namespace {
+
+const std::string WRAPPER = std::string(RUXMENU_SOURCE_DIR) + "/ruxmenu-run";
+
+// The wrapper as a new user starts it: by its absolute path, in tmux, with
+// a home of its own; the program in it on the frozen clock.
+struct TmuxNewUser : ::testing::Test {
+    std::string dir;
+    std::string socket;
+    void SetUp() override {
+        ASSERT_NE(faketime_library(), "") << "libfaketime is missing: install faketime";
+        ASSERT_EQ(system("tmux -V >/dev/null 2>&1"), 0) << "tmux is missing: install tmux";
+        dir = make_temporary_directory();
+        socket = "ruxmenu-wrapper-test-" + std::to_string(getpid());
+        ASSERT_EQ(system(("mkdir -p '" + dir + "/home' '" + dir + "/My Menus' '" + dir + "/work'").c_str()), 0);
+    }
+    void TearDown() override {
+        tmux("kill-server");
+        remove_tree(dir);
+    }
+    // Runs the wrapper with these (shell-quoted) arguments in the directory
+    // work; its exit code shows as "wrapper-rc=N" after it.
+    void start(const std::string& arguments) {
+        std::string command = "cd '" + dir + "/work' && env LC_ALL=C.UTF-8 TZ=UTC HOME='" + dir +
+                              "/home' XDG_CONFIG_HOME= ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 "
+                              "LD_PRELOAD=" + faketime_library() + " FAKETIME='2026-12-20 10:15:30' sh " +
+                              WRAPPER + " --program " + PROGRAM + " " + arguments +
+                              "; echo wrapper-rc=\\$?; sleep 60";
+        tmux("-f /dev/null new-session -d -x 80 -y 25 \"" + command + "\"");
+    }
+    std::string tmux(const std::string& arguments) { return tmux_output(socket, arguments); }
+    std::string screen() { return tmux("capture-pane -p"); }
+    bool wait_for(const std::string& text, bool shown = true) {
+        for (long long deadline = pty_now_ms() + PTY_PATIENCE_MS; pty_now_ms() < deadline;) {
+            if ((screen().find(text) != std::string::npos) == shown) return true;
+            usleep(20000);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+// A failing entry's error stays readable under a line that names the entry
+// and its code, until a key brings the menu back; the shell's own message
+// names the menu file, the entry and the file's line.
+TEST_F(TmuxNewUser, FailedEntryStaysUntilAKey) {
+    write_file(dir + "/My Menus/menu.bat",
+               utf8(u8"REM TITLE=My Menus\n:1 一覧\nls /\n:C 複写\ncp /存在しない.txt /tmp/\n"
+                    u8":2 壊れた\nREM ?=言葉\nno_such_command_xyz \"$@\"\n"));
+    start("'" + dir + "/My Menus/menu.bat'");
+    ASSERT_TRUE(wait_for("<< ")) << screen();
+    tmux("send-keys C");
+    const std::string result = utf8(u8"[C] 複写: exit status 1 - press a key for the menu");
+    ASSERT_TRUE(wait_for(result)) << screen();
+    EXPECT_NE(screen().find(utf8(u8"cp: cannot stat '/存在しない.txt'")), std::string::npos) << screen();
+    tmux("send-keys x");
+    ASSERT_TRUE(wait_for(result, false)) << screen();
+    ASSERT_TRUE(wait_for("<< ")) << screen();
+    tmux("send-keys 2");
+    ASSERT_TRUE(wait_for("=_")) << screen();
+    tmux("send-keys Enter");
+    ASSERT_TRUE(wait_for(utf8(u8"[2] 壊れた: exit status 127 - press a key for the menu"))) << screen();
+    // "menu.bat [2]: 8: ..." from dash, "menu.bat [2]: line 8: ..." from bash as sh.
+    EXPECT_TRUE(std::regex_search(screen(), std::regex(R"(menu\.bat \[2\]: (line )?8: no_such_command_xyz)")))
+        << screen();
+    EXPECT_EQ(screen().find("ruxmenu-run."), std::string::npos) << screen();
+    tmux("send-keys Space");
+    ASSERT_TRUE(wait_for("exit status 127", false)) << screen();
+    ASSERT_TRUE(wait_for("<< ")) << screen();
+    tmux("send-keys C-c");
+    EXPECT_TRUE(wait_for("wrapper-rc=1")) << screen();
+}
+
+// No menu file named, none here and none in the home: plain words and no
+// menu; after --init the starter menu shows.
+TEST_F(TmuxNewUser, NoMenuFileThenTheStarterMenu) {
+    start("");
+    ASSERT_TRUE(wait_for("wrapper-rc=66")) << screen();
+    std::string shown = screen();
+    EXPECT_NE(shown.find("--init"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("<< "), std::string::npos) << shown;
+    tmux("kill-server");
+    ASSERT_EQ(system(("HOME='" + dir + "/home' sh " + WRAPPER + " --init >/dev/null").c_str()), 0);
+    start("");
+    EXPECT_TRUE(wait_for("My menu")) << screen();
+    EXPECT_TRUE(wait_for("[9]:Quit")) << screen();
+    tmux("send-keys 9");
+    EXPECT_TRUE(wait_for("wrapper-rc=0")) << screen();
+}

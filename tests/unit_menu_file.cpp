@@ -244,3 +244,69 @@ TEST_F(MenuFile, RepeatedTitlesDoNotGrowMemory) {
     EXPECT_EQ(std::string(80, 't'), get_menu_title());
     EXPECT_LT(after, before + 64 * 1024);
 }
+
+// The title the wrapper names in an entry's result: the first label's, as
+// the panel shows it; keys that define nothing have none.
+TEST_F(MenuFile, EntryTitlesAsThePanelShowsThem) {
+    ASSERT_EQ(0, read("REM TITLE=menu\n"
+                      ":C 複写\n"
+                      ":C again\n"
+                      ":B " + std::string(30, 'b') + "\n"
+                      ":1 \n"
+                      ":_SLEEP 3\n"
+                      ":c lower\n"));
+    const struct { const char* key; const char* title; } cases[] = {
+        {"C", "複写"},
+        {"B", "bbbbbbbbbbbbbbbbbb."},   // cut to the A-Z field
+        {"1", ""},
+        {"2", nullptr},                 // no label
+        {"c", nullptr},                 // keys are not folded
+        {"_SLEEP", nullptr},
+        {"", nullptr},
+        {"CC", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        if (c.title == nullptr) EXPECT_EQ(nullptr, entry_title(c.key));
+        else EXPECT_STREQ(c.title, entry_title(c.key));
+    }
+}
+
+// The block the wrapper runs keeps the file's line numbers, so that a
+// shell's message names the line of the menu file: REM lines and the lines
+// before the label become empty lines; the plain block has neither.
+TEST_F(MenuFile, NumberedBlocksKeepTheFileLines) {
+    name_ = dir + "/menu.bat";
+    ASSERT_TRUE(write_file(name_, "REM TITLE=t\n"
+                                  ":1 one\n"
+                                  "REM ?=words\n"
+                                  "echo a\n"
+                                  "REM a remark\n"
+                                  "echo b\n"
+                                  ":_SLEEP 1\n"
+                                  "echo first\n"
+                                  ":2 " + std::string(120, 'x') + "\n"
+                                  "echo two\r\n"
+                                  ":_SLEEP 2\n"
+                                  "echo last"));
+    const struct { const char* key; bool numbered; std::string block; } cases[] = {
+        {"1", false, "echo a\necho b\n"},
+        {"1", true, "\n\n\necho a\n\necho b\n"},
+        {"2", true, std::string(9, '\n') + "echo two\n"},   // a label line of two pieces is one line
+        {"_SLEEP", true, std::string(11, '\n') + "echo last"},   // the last countdown's
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.numbered ? " numbered" : ""));
+        char* block = nullptr;
+        size_t length = 0;
+        bool utf8 = true;
+        ASSERT_EQ(BLOCK_FOUND, find_entry_block(name_.c_str(), c.key, c.numbered, &block, &length, &utf8));
+        EXPECT_EQ(c.block, std::string(block, length));
+        EXPECT_FALSE(utf8);
+        free(block);
+    }
+    char* block = nullptr;
+    size_t length = 0;
+    bool utf8 = false;
+    EXPECT_EQ(BLOCK_NO_ENTRY, find_entry_block(name_.c_str(), "3", true, &block, &length, &utf8));
+}

@@ -53,12 +53,14 @@ skip() {
     skipped=$((skipped + 1))
 }
 
-# Starts a case in a fresh directory, which becomes the current one.
+# Starts a case in a fresh directory, which becomes the current one; its
+# RUXMENU.BAT is the menu the wrapper starts with when none is named.
 begin() {
     start_case "$1"
     dir=$work/$cases
     mkdir -p "$dir/plan"
     cd "$dir" || exit 1
+    : >RUXMENU.BAT
     FAKE=$dir/plan
     FAKE_LAUNCH=_T.BAT
     export FAKE FAKE_LAUNCH
@@ -112,7 +114,7 @@ expect_call() {
 cat >"$work/ruxmenu" <<'EOF'
 #!/bin/sh
 case ${1:-} in
---menu-file | --launch-path | --launch-line | --block) exec "$REAL_RUXMENU" "$@" ;;
+--menu-file | --launch-path | --launch-line | --block | --numbered-block | --entry-title) exec "$REAL_RUXMENU" "$@" ;;
 esac
 n=$(($(cat "$FAKE/runs" 2>/dev/null || echo 0) + 1))
 echo "$n" >"$FAKE/runs"
@@ -450,6 +452,126 @@ LC_ALL=C timeout 60 "$wrapper" --program "$real" --run big.bat 1 </dev/null >out
 [ "$(cat out)" = big-done ] || fail "the big block printed [$(head -c 100 out)] $(head -c 200 err)"
 [ ! -e sentinel ] || fail "the next block ran"
 
+# --- The result of an entry ------------------------------------------------------
+
+# Entries that end with 0, 1, 127 and SIGTERM, a screen saver that succeeds
+# once and then fails, and the quit entry.
+write_ending_menu() {
+    printf ':0 fine\necho out-0\n:1 Copy\necho out-1\nexit 1\n:7 missing\necho out-7\nno_such_command_xyz\n'
+    printf ':T term\necho out-T\nkill -TERM $$\n:9 quit\nexit 99\n'
+    printf ':_SLEEP 1\necho out-S\n[ ! -e slept ] || exit 3\n: >slept\n'
+}
+
+# Without a terminal nobody can press a key: the line that says how an
+# entry ended goes to standard error, standard output keeps the entries'
+# bytes alone, and the menu comes back at once.
+# pause options (or env:VALUE for RUXMENU_PAUSE)|the result lines expected, "/" between.
+while IFS='|' read -r options expected; do
+    begin "entry results, pause ${options:-by default}"
+    write_ending_menu >m.bat
+    n=0
+    for line in "m.bat 0 " "m.bat 1 " "m.bat 7 " "m.bat T " "_SLEEP" "_SLEEP" "m.bat 9 "; do
+        n=$((n + 1))
+        if [ "$line" = _SLEEP ]; then printf '\r\nm.bat _SLEEP\r\n' >"plan/$n.launch"; echo 0 >"plan/$n.rc"
+        else launch "$n" 0 "$line"; fi
+    done
+    case $options in
+    env:*) RUXMENU_PAUSE=${options#env:} "$wrapper" --program "$work/ruxmenu" m.bat </dev/null >out 2>err ;;
+    *)
+        # shellcheck disable=SC2086
+        "$wrapper" --program "$work/ruxmenu" $options m.bat </dev/null >out 2>err
+        ;;
+    esac
+    rc=$?
+    expect_rc 0
+    [ "$(tr '\n' '/' <out)" = "out-0/out-1/out-7/out-T/out-S/out-S/" ] || fail "standard output [$(tr '\n' '/' <out)]"
+    results=$(grep -e 'exit status' -e 'ended by' err | tr '\n' '/')
+    [ "$results" = "$expected" ] || fail "results [$results], expected [$expected]; stderr: $(cat err)"
+    [ "$(runs)" -eq 7 ] || fail "the menu ran $(runs) times, expected 7"
+done <<'EOF'
+|ruxmenu-run: [1] Copy: exit status 1/ruxmenu-run: [7] missing: exit status 127/ruxmenu-run: [T] term: ended by SIGTERM/ruxmenu-run: [_SLEEP] screen saver: exit status 3/
+--pause failure|ruxmenu-run: [1] Copy: exit status 1/ruxmenu-run: [7] missing: exit status 127/ruxmenu-run: [T] term: ended by SIGTERM/ruxmenu-run: [_SLEEP] screen saver: exit status 3/
+--pause=always|ruxmenu-run: [0] fine: exit status 0/ruxmenu-run: [1] Copy: exit status 1/ruxmenu-run: [7] missing: exit status 127/ruxmenu-run: [T] term: ended by SIGTERM/ruxmenu-run: [_SLEEP] screen saver: exit status 3/
+--pause never|
+env:never|
+env:always|ruxmenu-run: [0] fine: exit status 0/ruxmenu-run: [1] Copy: exit status 1/ruxmenu-run: [7] missing: exit status 127/ruxmenu-run: [T] term: ended by SIGTERM/ruxmenu-run: [_SLEEP] screen saver: exit status 3/
+EOF
+
+begin "pause and shell settings that are wrong"
+printf ':1 one\necho one\n' >m.bat
+while IFS='|' read -r setting expected_rc message; do
+    case $setting in
+    env:*) RUXMENU_PAUSE=${setting#env:} "$wrapper" --program "$work/ruxmenu" m.bat </dev/null >out 2>err ;;
+    shellenv:*) RUXMENU_SHELL=${setting#shellenv:} "$wrapper" --program "$real" --run m.bat 1 </dev/null >out 2>err ;;
+    *)
+        # shellcheck disable=SC2086
+        "$wrapper" --program "$real" $setting --run m.bat 1 </dev/null >out 2>err
+        ;;
+    esac
+    rc=$?
+    expect_rc "$expected_rc"
+    grep -q -e "$message" err || fail "$setting: no message [$message]: $(cat err)"
+    [ ! -s out ] || fail "$setting: something ran: $(cat out)"
+done <<'EOF'
+--pause sometimes|64|--pause: no such pause mode sometimes
+env:yes|64|RUXMENU_PAUSE: no such pause mode yes
+--shell ./no-such-shell|127|cannot find the shell ./no-such-shell
+shellenv:no-such-shell|127|cannot find the shell no-such-shell
+EOF
+[ "$(runs)" -eq 0 ] || fail "the menu was shown"
+
+# The block's own messages name the menu file, the entry and the file's
+# line (REM lines counted), under sh and under the shell asked for; a block
+# too long for one argument too. The block's words arrive as before.
+begin "block messages name the menu file and the entry"
+x70k=$(head -c 70000 /dev/zero | tr '\0' x)
+{
+    printf ':1 small\nREM ?=words\nprintf "[%%s]" "$0" "$@"; echo\n[[ -n bash ]] && echo bash-ran\nno_such_command_xyz\n'
+    printf ':2 large\nprintf "[%%s]" "$0" "$@"; echo; : %s\nREM a remark\n[[ -n bash ]] && echo bash-ran\nno_such_command_xyz\n' "$x70k"
+} >e.bat
+have_bash=$(command -v bash)
+# shell option|key|whether bash ran the block|the line of no_such_command_xyz
+while IFS='|' read -r how key bash_ran line; do
+    case $how in
+    bash*) [ -n "$have_bash" ] || { skip "blocks under bash: no bash"; continue; } ;;
+    esac
+    case $how in
+    sh) LC_ALL=C "$wrapper" --program "$real" --run e.bat "$key" 'a b' c </dev/null >out 2>err ;;
+    bash-option) LC_ALL=C "$wrapper" --program "$real" --shell bash --run e.bat "$key" 'a b' c </dev/null >out 2>err ;;
+    bash-env) LC_ALL=C RUXMENU_SHELL=bash "$wrapper" --program "$real" --run e.bat "$key" 'a b' c </dev/null >out 2>err ;;
+    esac
+    rc=$?
+    expect_rc 127
+    [ "$(grep -v '^$' out | head -n 1)" = "[e.bat [$key]][a b][c]" ] || fail "$how $key: \$0 and the words: [$(head -n 1 out)]"
+    if [ "$bash_ran" = yes ]; then
+        grep -qx bash-ran out || fail "$how $key: bash did not run the block"
+    fi
+    LC_ALL=C grep -Eq "^e\.bat \[$key\]: (line )?$line: (eval: )?no_such_command_xyz" err ||
+        fail "$how $key: the message does not name the entry: $(head -c 300 err)"
+    ! grep -q 'ruxmenu-run\.' err || fail "$how $key: the message names the private directory: $(head -c 300 err)"
+done <<'EOF'
+sh|1||5
+sh|2||10
+bash-option|1|yes|5
+bash-option|2|yes|10
+bash-env|1|yes|5
+EOF
+
+begin "--run with a key that names no entry"
+printf ':1 one\necho one\n:2 empty\nREM only\n' >m.bat
+# key|exit code|message
+while IFS='|' read -r key expected_rc message; do
+    LC_ALL=C "$wrapper" --program "$real" --run m.bat "$key" </dev/null >out 2>err
+    rc=$?
+    expect_rc "$expected_rc"
+    grep -q "$message" err || fail "key $key: no message [$message]: $(cat err)"
+    [ ! -s out ] || fail "key $key: ran [$(cat out)]"
+done <<'EOF'
+Z|65|there is no entry Z in m.bat
+1x|65|there is no entry 1x in m.bat
+2|0|entry 2 of m.bat has no commands
+EOF
+
 # --- The menu file as the user names it -------------------------------------------
 
 begin "menu file with blanks and a leading +"
@@ -468,12 +590,100 @@ esac
 
 begin "missing menu file"
 mkdir adir
-for name in nosuch.bat adir /abs/nosuch.bat; do
+# A name of one '/' the program would take for a switch is a path to the user.
+for name in nosuch.bat adir /abs/nosuch.bat /ruxmenu-no-such-menu.bat; do
     run "$name"
     expect_rc 66
     grep -q "menu file $name: " err || fail "no plain message for $name: $(cat err)"
     [ "$(runs)" -eq 0 ] || fail "the program ran for $name"
 done
+
+# With no menu file named and no RUXMENU.BAT here, the menu of the user's
+# configuration directory: XDG_CONFIG_HOME when it is absolute, else ~/.config.
+begin "the user's own menu file"
+rm RUXMENU.BAT
+mkdir -p cfg/ruxmenu home/.config/ruxmenu
+printf ':1 one\necho from-xdg\n' >cfg/ruxmenu/menu.bat
+printf ':1 one\necho from-home\n' >home/.config/ruxmenu/menu.bat
+# XDG_CONFIG_HOME ("-": unset)|HOME|the menu file expected, under $dir|what its entry prints ("": none found)
+while IFS='|' read -r xdg home expected printed; do
+    n=$(($(runs) + 1))   # the run of the menu that starts this row
+    launch "$n" 0 "$dir/$expected 1 "
+    [ "$expected" != RUXMENU.BAT ] || printf ':1 one\necho from-here\n' >RUXMENU.BAT
+    before=$(runs)
+    if [ "$xdg" = - ]; then
+        (unset XDG_CONFIG_HOME; HOME=$dir/$home "$wrapper" --program "$work/ruxmenu" </dev/null >out 2>err)
+    else
+        XDG_CONFIG_HOME=$xdg HOME=$dir/$home "$wrapper" --program "$work/ruxmenu" </dev/null >out 2>err
+    fi
+    rc=$?
+    rm -f RUXMENU.BAT
+    if [ -z "$printed" ]; then
+        expect_rc 66
+        [ "$(runs)" -eq "$before" ] || fail "the menu was drawn without a menu file"
+        grep -qF "$dir/$expected" err && grep -q 'RUXMENU.BAT' err && grep -q -- '--init' err ||
+            fail "no plain message: $(cat err)"
+        rm -f "plan/$n.launch"
+        continue
+    fi
+    expect_rc 1
+    if [ "$expected" = RUXMENU.BAT ]; then
+        ! grep -q menu.bat "plan/$n.args" || fail "arguments [$(cat "plan/$n.args")]"
+    else
+        [ "$(tail -n 1 "plan/$n.args")" = "$dir/$expected" ] || fail "xdg=$xdg: menu [$(tail -n 1 "plan/$n.args")]"
+    fi
+    [ "$(cat out)" = "$printed" ] || fail "xdg=$xdg: the entry printed [$(cat out)] $(cat err)"
+done <<EOF
+$dir/cfg|home|cfg/ruxmenu/menu.bat|from-xdg
+cfg|home|home/.config/ruxmenu/menu.bat|from-home
+-|home|home/.config/ruxmenu/menu.bat|from-home
+$dir/cfg|home|RUXMENU.BAT|from-here
+$dir/nothing|home|nothing/ruxmenu/menu.bat|
+-|nohome|nohome/.config/ruxmenu/menu.bat|
+EOF
+
+# --init writes a commented starter menu the program reads, and an empty
+# schedule file; never over a file that is there.
+begin "--init"
+export_home=$dir/h
+HOME=$export_home "$wrapper" --program "$real" --init </dev/null >out 2>err
+rc=$?
+expect_rc 0
+menu=$export_home/.config/ruxmenu/menu.bat
+[ -f "$menu" ] && [ -f "$export_home/.config/ruxmenu/date.dat" ] && [ ! -s "$export_home/.config/ruxmenu/date.dat" ] ||
+    fail "no menu and empty date.dat: $(ls -la "$export_home/.config/ruxmenu" 2>&1)"
+grep -qF "$menu" out || fail "no word of where it went: $(cat out)"
+iconv -f UTF-8 -t UTF-8 "$menu" >/dev/null 2>&1 || fail "the starter menu is not UTF-8"
+[ "$("$real" --entry-title "$menu" 1)" = "Show the date and time" ] || fail "entry 1: [$("$real" --entry-title "$menu" 1)]"
+# Its comments set nothing: the launch file stays the wrapper's.
+"$real" --launch-path "$menu" >/dev/null
+[ $? -eq 3 ] || fail "the starter menu's header sets a launch file"
+LC_ALL=C "$wrapper" --program "$real" --run "$menu" 9 </dev/null >/dev/null 2>&1
+[ $? -eq 99 ] || fail "the starter menu's quit entry"
+# A plain start in a directory without RUXMENU.BAT finds it.
+launch 1 0 "$menu 9 "
+mkdir plain
+(cd plain && HOME=$export_home XDG_CONFIG_HOME= "$wrapper" --program "$work/ruxmenu" </dev/null >/dev/null 2>"$dir/err")
+rc=$?
+expect_rc 0
+[ "$(tail -n 1 plan/1.args)" = "$menu" ] || fail "a plain start did not take the starter menu: $(cat err)"
+# Never over an existing menu or schedule file.
+echo '# mine' >>"$menu"
+printf '*2027/01/01:mine\r\n' >"$export_home/.config/ruxmenu/date.dat"
+cp "$menu" menu.before
+HOME=$export_home "$wrapper" --program "$real" --init </dev/null >out 2>err
+rc=$?
+expect_rc 73
+cmp -s "$menu" menu.before || fail "--init wrote over the menu"
+grep -q 'already exists' err || fail "no plain message: $(cat err)"
+rm "$menu"
+HOME=$export_home "$wrapper" --program "$real" --init </dev/null >out 2>err
+rc=$?
+expect_rc 0
+[ "$(cat "$export_home/.config/ruxmenu/date.dat")" = "$(printf '*2027/01/01:mine\r')" ] || fail "--init wrote over date.dat"
+HOME=$export_home "$wrapper" --program "$real" --init extra </dev/null >out 2>err
+rc=$?
+expect_rc 64
 
 begin "header G= is found by the wrapper"
 mkdir sub
@@ -693,7 +903,7 @@ if usable_locale ja_JP.UTF-8; then
         fail "without gettext: exit code $rc, [$(cat err)]"
 fi
 LC_ALL=C "$wrapper" --help >out 2>err
-[ "$(head -n 1 out)" = "usage: ${wrapper##*/} [--keep-screen] [--launch-file PATH] [--program PATH] [--] [ruxmenu arguments...]" ] ||
+[ "$(head -n 1 out)" = "usage: ${wrapper##*/} [--keep-screen] [--launch-file PATH] [--program PATH]" ] ||
     fail "--help under C printed [$(head -n 1 out)]"
 unset RUXMENU_LOCALEDIR
 
@@ -907,16 +1117,16 @@ LC_ALL=C awk '
 LC_ALL=C grep -q '^:_SLEEP [1-9]' "$menu" || fail "no sleep line"
 LC_ALL=C grep -q '^REM 24$' "$menu" || fail "no REM 24 line"
 LC_ALL=C grep -q '^REM ?=' "$menu" || fail "no option prompt"
-# Every entry, the screen saver and an unknown key finish on their own; the
-# quit entries end the loop. Entries that leave the menu above their output
+# Every entry and the screen saver finish on their own, an unknown key with
+# the code for no such entry; the quit entries end the loop. Entries that leave the menu above their output
 # (REM 24) never clear the screen; the others start on a clear screen.
 quit=
 for key in $(LC_ALL=C sed -n 's/^:\([0-9A-Z]\) .*/\1/p' "$menu") _SLEEP X; do
     timeout 60 "$wrapper" --program "$real" --run "$menu" "$key" word </dev/null >out 2>err
     rc=$?
-    case $rc in
-    0) ;;
-    99) quit=$key ;;
+    case $key:$rc in
+    X:65 | [!X]*:0) ;;
+    *:99) quit=$key ;;
     *) fail "entry $key ended with $rc: $(cat err)" ;;
     esac
     row24=$(LC_ALL=C awk -v k="$key" '$0 ~ "^:" k " " { on = 1; next } on && /^:/ { exit } on && /^REM 24$/ { print 1 }' "$menu")
@@ -1063,6 +1273,95 @@ else
         : >stop
         wait
     done
+fi
+
+# --- The result of an entry on a terminal -------------------------------------------
+
+pause_prompt="press a key for the menu"
+# The wrapper in a terminal, its pid in wpid, the terminal's mode before and
+# after it in tty.before and tty.after, its exit code in rc.txt.
+in_terminal() {
+    TERM=xterm timeout 120 script -qfec "stty -g >tty.before; sh -c 'echo \$\$ >wpid; exec \"\$0\" \"\$@\"' '$wrapper' --program '$work/ruxmenu' $*; echo \$? >rc.txt; stty -g >tty.after" typescript >/dev/null 2>&1
+}
+
+# The keys' side runs in a subshell of its own: what it finds wrong is
+# written down, and reported by check_feeder after the run.
+feeder_fail() {
+    echo "$*" >>feeder.fail
+}
+check_feeder() {
+    [ ! -s feeder.fail ] || fail "$(tr '\n' ';' <feeder.fail)"
+}
+
+# Waits up to a minute for file $1.
+await_file() {
+    tries=0
+    while [ ! -s "$1" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -le 600 ] || { fail "gave up waiting for $1"; return 1; }
+        sleep 0.1
+    done
+}
+
+if ! command -v script >/dev/null || ! command -v timeout >/dev/null; then
+    skip "the result of an entry on a terminal: no script or timeout"
+else
+    # A failure waits for one key, read without Enter; so does Ctrl-C,
+    # which ends the entry; the menu is not shown meanwhile.
+    begin "a failed entry waits for a key on a terminal"
+    printf ':1 Copy\necho out-1\nexit 1\n:C sleeper\necho out-C\nsleep 60\n:0 fine\necho out-0\n' >m.bat
+    launch 1 0 "m.bat 1 "
+    launch 2 0 "m.bat C "
+    launch 3 0 "m.bat 0 "
+    {
+        await "[1] Copy: exit status 1 - $pause_prompt" 1 && sleep 0.5 &&
+            { [ "$(runs)" -eq 1 ] || feeder_fail "the menu came back before a key"; } && printf x &&
+            await out-C 1 && sleep 0.5 && printf '\003' &&
+            await "[C] sleeper: ended by SIGINT - $pause_prompt" 1 && sleep 0.5 &&
+            { [ "$(runs)" -eq 2 ] || feeder_fail "the menu came back before a key after Ctrl-C"; } && printf y
+        await_file rc.txt
+    } | in_terminal m.bat
+    check_feeder
+    [ "$(cat rc.txt 2>/dev/null)" = 1 ] || fail "exit code [$(cat rc.txt 2>/dev/null)], expected 1"
+    [ "$(runs)" -eq 4 ] || fail "the menu ran $(runs) times, expected 4"
+    [ "$(seen "$pause_prompt")" -eq 2 ] || fail "$(seen "$pause_prompt") pauses, expected 2 (none after the entry that did not fail)"
+    [ "$(seen out-0)" -eq 1 ] || fail "the last entry did not run"
+    cmp -s tty.before tty.after || fail "the terminal's mode changed: $(cat tty.before) / $(cat tty.after)"
+
+    # A signal while the wrapper waits for the key: the terminal's mode
+    # comes back.
+    begin "a signal during the pause"
+    printf ':1 Copy\necho out-1\nexit 1\n' >m.bat
+    launch 1 0 "m.bat 1 "
+    {
+        await "$pause_prompt" 1 && sleep 0.5 && kill -TERM "$(cat wpid)"
+        await_file rc.txt
+    } | in_terminal m.bat
+    [ "$(cat rc.txt 2>/dev/null)" = 143 ] || fail "exit code [$(cat rc.txt 2>/dev/null)], expected 143"
+    cmp -s tty.before tty.after || fail "the terminal's mode was left: $(cat tty.before) / $(cat tty.after)"
+    [ "$(runs)" -eq 1 ] || fail "the menu came back"
+
+    # --pause always: an entry that did not fail waits too.
+    begin "--pause always on a terminal"
+    printf ':0 fine\necho out-0\n' >m.bat
+    launch 1 0 "m.bat 0 "
+    {
+        await "[0] fine: exit status 0 - $pause_prompt" 1 && sleep 0.5 &&
+            { [ "$(runs)" -eq 1 ] || feeder_fail "the menu came back before a key"; } && printf x
+        await_file rc.txt
+    } | in_terminal --pause always m.bat
+    check_feeder
+    [ "$(cat rc.txt 2>/dev/null)" = 1 ] || fail "exit code [$(cat rc.txt 2>/dev/null)], expected 1"
+    [ "$(runs)" -eq 2 ] || fail "the menu ran $(runs) times, expected 2"
+
+    # --pause never: the menu comes back at once, as it always did.
+    begin "--pause never on a terminal"
+    printf ':1 Copy\necho out-1\nexit 1\n' >m.bat
+    launch 1 0 "m.bat 1 "
+    await_file rc.txt | in_terminal --pause never m.bat
+    [ "$(cat rc.txt 2>/dev/null)" = 1 ] || fail "exit code [$(cat rc.txt 2>/dev/null)], expected 1"
+    [ "$(runs)" -eq 2 ] || fail "the menu ran $(runs) times, expected 2"
+    [ "$(seen "$pause_prompt")" -eq 0 ] && [ "$(seen "exit status")" -eq 0 ] || fail "a result line with --pause never"
 fi
 
 echo "$cases cases, $failures failures, $skipped parts skipped"

@@ -59,7 +59,7 @@ as() {
 cat >"$work/fake" <<EOF
 #!/bin/sh
 case \${1:-} in
---menu-file | --launch-path | --launch-line | --block) exec "$work/ruxmenu" "\$@" ;;
+--menu-file | --launch-path | --launch-line | --block | --numbered-block | --entry-title) exec "$work/ruxmenu" "\$@" ;;
 esac
 EOF
 cat >>"$work/fake" <<'EOF'
