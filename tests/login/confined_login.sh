@@ -346,7 +346,8 @@ signal_wrapper() { kill -HUP "$(pgrep -o -u "$user" -f "$bin/ruxmenu-run")"; }
 close_terminal() { T kill-session -t "$1"; }
 kill_client() { kill -KILL "$2"; }
 
-# Refusals: the session ends at once with a message naming the path.
+# Refusals: the session ends at once with a message naming the path (or
+# saying what is missing).
 refused_case() {
     start_case "$1"
     start refused "su -l $user"
@@ -392,6 +393,33 @@ refused_case "the menu file a link into the user's home" "$etc/menu.bat"
 rm -f "$etc/menu.bat" "$home/menu.bat"
 refused_case "no menu at all: a message, not a hang" "$etc/menu.bat"
 mv "$work/menu.bat" "$etc/menu.bat"
+rm -f "$home"/* 2>/dev/null
+
+# Without the setting: the user's own menu first, the system one after it.
+rm "$etc/confined"
+start_case "not confined: the user's own menu, and the caller's variables kept"
+mkdir -p "$home/.config/ruxmenu"
+sed 's/^REM TITLE=CONFINED-TEST/REM TITLE=OWN-MENU/' "$etc/menu.bat" >"$home/.config/ruxmenu/menu.bat"
+chown -R "$user" "$home/.config"
+start own "env FOO=1 su $user"
+shows own OWN-MENU || fail "not the user's menu: $(screen own)"
+keys own 4
+lines "$home/count" 1 || fail "the entry did not run"
+grep -qx FOO=1 "$home/entry-env" || fail "the caller's FOO is gone"
+keys own 9
+ends own || fail "no end"
+none_left
+start_case "not confined: the system menu when the user has none"
+rm -rf "$home/.config"
+start system "su -l $user"
+shows system CONFINED-TEST || fail "not the system menu: $(screen system)"
+keys system 9
+ends system || fail "no end"
+none_left
+mv "$etc/menu.bat" "$work/menu.bat"
+refused_case "not confined: no menu at all names both places" "$home/.config/ruxmenu/menu.bat nor $etc/menu.bat"
+mv "$work/menu.bat" "$etc/menu.bat"
+: >"$etc/confined"
 rm -f "$home"/* 2>/dev/null
 
 # --- sshd ---------------------------------------------------------------------------
