@@ -146,6 +146,7 @@ lines() {
     done
 }
 
+title=CONFINED-TEST   # the menu's title: the menu shows
 # The menu of session $1 still takes keys: entry 4 runs once more. A key
 # right after a cut-off sequence is taken for its rest and dropped: the key
 # goes again until it counts.
@@ -156,7 +157,7 @@ menu_works() {
         keys "$1" 4
         lines "$home/count" $((count + 1)) 100 && break
     done
-    lines "$home/count" $((count + 1)) && shows "$1" CONFINED-TEST
+    lines "$home/count" $((count + 1)) && shows "$1" "$title"
 }
 
 # Nothing the user typed ran as a command.
@@ -215,9 +216,8 @@ attempts() {
     no_shell "$s"
 
     start_case "$way: the entry's environment is the one the wrapper built"
-    keys "$s" 4
-    lines "$home/count" 1
-    sleep 0.5
+    rm -f "$home/entry-env"
+    menu_works "$s" || fail "the entry did not run"
     for variable in ENV BASH_ENV LD_PRELOAD FOO XDG_CONFIG_HOME SSH_ORIGINAL_COMMAND; do
         ! grep -q "^$variable=" "$home/entry-env" || fail "$variable reached the entry"
     done
@@ -362,8 +362,8 @@ attempts su "env ENV=$work/startup.sh BASH_ENV=$work/startup.sh FOO=1 LD_PRELOAD
 start_case "su: the caller's ENV and BASH_ENV with su (no -l), which keeps them"
 start plain "env ENV=$work/startup.sh BASH_ENV=$work/startup.sh FOO=1 XDG_CONFIG_HOME=$work su $user"
 shows plain CONFINED-TEST || fail "no menu: $(screen plain)"
-keys plain 4
-lines "$home/count" 1
+rm -f "$home/entry-env"
+menu_works plain || fail "the entry did not run"
 no_shell plain
 for variable in ENV BASH_ENV FOO XDG_CONFIG_HOME; do
     ! grep -q "^$variable=" "$home/entry-env" || fail "$variable reached the entry"
@@ -371,6 +371,18 @@ done
 keys plain 9
 ends plain || fail "no end"
 none_left
+
+start_case "confined machine, a run that is no login: the caller's environment as without the setting"
+mkdir "$work/root-home"
+for setting in with without; do
+    [ "$setting" = with ] || mv "$etc/confined" "$work/confined"
+    env HOME="$work/root-home" FOO='a b' IFS=x PATH="$PATH:/nowhere" \
+        "$bin/ruxmenu-run" --run "$etc/menu.bat" 4 </dev/null >/dev/null 2>&1
+    sort "$work/root-home/entry-env" >"$work/env-$setting"
+done
+mv "$work/confined" "$etc/confined"
+grep -qx "FOO=a b" "$work/env-with" || fail "FOO is gone"
+cmp -s "$work/env-with" "$work/env-without" || fail "the environments differ: $(diff "$work/env-with" "$work/env-without")"
 
 hang_up_case su "su -l $user" signal_wrapper "SIGHUP from outside"
 hang_up_case su "su -l $user" close_terminal "the terminal closed"
@@ -403,8 +415,10 @@ sed 's/^REM TITLE=CONFINED-TEST/REM TITLE=OWN-MENU/' "$etc/menu.bat" >"$home/.co
 chown -R "$user" "$home/.config"
 start own "env FOO=1 su $user"
 shows own OWN-MENU || fail "not the user's menu: $(screen own)"
-keys own 4
-lines "$home/count" 1 || fail "the entry did not run"
+rm -f "$home/entry-env"
+title=OWN-MENU
+menu_works own || fail "the entry did not run"
+title=CONFINED-TEST
 grep -qx FOO=1 "$home/entry-env" || fail "the caller's FOO is gone"
 keys own 9
 ends own || fail "no end"
