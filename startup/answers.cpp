@@ -171,20 +171,22 @@ int answer_block(const char* menu, const char* key, bool numbered) {
     return finish(found);
 }
 
-// The title as the menu shows it, in the locale's codeset: the reader holds
-// every label in Shift-JIS, whatever the file's own encoding.
+// The title as the menu shows it, in the encoding of the terminal that
+// RUXMENU_TERMINAL names (the line goes below the entry's output there),
+// else in the locale's codeset: the reader holds every label in Shift-JIS,
+// whatever the file's own encoding.
 int answer_entry_title(const char* menu, const char* key) {
     line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));   // the reader's scratch
     if (line_buffer == nullptr) fail_program("cannot allocate", "the line buffer", ENOMEM);
     if (read_menu_file(menu) != 0) {
         char message[1024];
-        format_text(message, sizeof message, "%s %s", own_text("ruxmenu: cannot read the menu file"), menu);
+        format_text(message, sizeof message, "%s %s", own_text_in_locale("ruxmenu: cannot read the menu file"), menu);
         platform_error(message);
         return 1;
     }
     const char* title = entry_title(key);
     if (title == nullptr) return finish(BLOCK_NO_ENTRY);
-    start_answer_text(false);
+    start_typed_answer_text();
     answer_text(title, strlen(title));
     answer_bytes("\n", 1);
     return finish(0);

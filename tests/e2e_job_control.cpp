@@ -287,3 +287,30 @@ TEST_F(JobControl, TheProgramEndsWhenItsParentIsKilled) {
         end_shell();
     }
 }
+
+// Through the wrapper, ^Z stops the wrapper's shell and the program at once,
+// and the interactive shell may take the terminal back before the program has
+// given back its mode: that stops the program on its way to stopping, and fg
+// must bring it back for good, not leave it to stop again on its own.
+TEST_F(JobControl, ThroughTheWrapperEveryFgBringsTheMenuBack) {
+    const std::string wrapper = "sh " + std::string(RUXMENU_SOURCE_DIR) + "/ruxmenu-run --program " + PROGRAM;
+    for (const ShellKind& kind : SHELLS) {
+        ASSERT_TRUE(start(kind)) << kind.name;
+        pty_send(shell, wrapper + " m.bat\r");
+        ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, WAIT_MS)) << kind.name;
+        for (int round = 0; round < 40; round++) {
+            size_t mark = shell.output.size();
+            pty_send(shell, "\x1a");
+            ASSERT_TRUE(pty_wait_for(shell, "$ ", WAIT_MS, mark)) << kind.name << " round " << round;
+            EXPECT_EQ(terminal_mode(shell.master), before) << kind.name << " round " << round;
+            mark = shell.output.size();
+            pty_send(shell, "fg\r");
+            ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, WAIT_MS, mark)) << kind.name << " round " << round;
+        }
+        size_t mark = shell.output.size();
+        pty_send(shell, "\x03");
+        ASSERT_TRUE(pty_wait_for(shell, "$ ", WAIT_MS, mark)) << kind.name;
+        expect_terminal_as_before(std::string(kind.name) + ": after the wrapper");
+        end_shell();
+    }
+}

@@ -307,6 +307,8 @@ struct TmuxWrapper : Tmux {
                    ":1 words\r\n"
                    "REM ?=Type words\r\n"
                    "printf %s \"$1\" >words.out\r\n"
+                   ":2 壊す\r\n"
+                   "exit 3\r\n"
                    ":9 quit\r\n"
                    "exit 99\r\n");
     }
@@ -332,6 +334,17 @@ TEST_F(TmuxWrapper, TypedWordsReachTheEntryInTheTerminalsEncoding) {
     }
     EXPECT_TRUE(again) << screen();
     expect_main_frame(screen());
+    keys("9");
+}
+
+// The line below a failed entry names its title as the terminal shows text,
+// not in the locale's ASCII.
+TEST_F(TmuxWrapper, TheLineAfterAFailedEntryShowsItsTitleAsTheTerminalDoes) {
+    ASSERT_TRUE(wait_for(utf8(u8"言葉の入力"))) << "the probe found UTF-8";
+    keys("2");
+    ASSERT_TRUE(wait_for(utf8(u8"[2] 壊す: exit status 3 - press a key for the menu"))) << screen();
+    keys("x");
+    ASSERT_TRUE(wait_for("[9]")) << screen();
     keys("9");
 }
 

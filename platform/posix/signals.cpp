@@ -209,12 +209,19 @@ void on_fatal(int signal_number) {
 
 // ^Z, in the loop: the terminal goes back to the shell as on the way out
 // (its "Stopped" line and prompt below the frame), then the process stops.
+// A shell that took the terminal back before the mode went back (the job's
+// other processes, a wrapper, stopped first) stops us on the way with
+// SIGTTOU; its fg continues us there, and stopping again would leave the job
+// stopped with nobody to continue it.
 void stop_here() {
+    continued = 0;
     write_exit_bytes_held();
     restore_terminal(TCSANOW);
-    signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);   // stops here until SIGCONT
-    install(SIGTSTP, note_stop);
+    if (!continued) {
+        signal(SIGTSTP, SIG_DFL);
+        raise(SIGTSTP);   // stops here until SIGCONT
+        install(SIGTSTP, note_stop);
+    }
     continued = 1;    // an orphaned process group is not stopped: it goes on as continued
 }
 

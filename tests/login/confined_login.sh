@@ -1,0 +1,515 @@
+#!/bin/sh
+# The wrapper as a confined user's login shell, through su -l and through a
+# real OpenSSH server on 127.0.0.1: every attempt of the table below must
+# leave the user without a shell prompt and without a command of their own.
+# Needs root (it makes a user), su, tmux; sshd and ssh for the second part.
+# Exits 77 (skipped) with a message when it cannot run; the ssh part alone is
+# reported as skipped when sshd cannot start here.
+#
+# Usage: sh confined_login.sh RUXMENU
+#
+# The clock: nothing here looks at times or dates; every wait is for a
+# screen, a file or a process, up to a minute.
+
+here=$(cd "$(dirname "$0")" && pwd)
+source_wrapper=$(cd "$here/../.." && pwd)/ruxmenu-run
+real=$1
+SKIP=77
+
+skip() {
+    echo "SKIP confined login tests: $*"
+    exit "$SKIP"
+}
+
+[ "$(id -u)" -eq 0 ] || skip "not root, cannot make a user"
+for tool in useradd userdel usermod su tmux pgrep cc; do
+    command -v "$tool" >/dev/null || skip "no $tool"
+done
+
+. "$here/../wrapper/cases.sh"
+
+work=$(mktemp -d /tmp/confined-login.XXXXXX) || exit 1
+chmod 755 "$work"
+user=rxc$$
+sock=rxc$$
+T() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+sshd_pid=
+cleanup() {
+    T kill-server 2>/dev/null
+    [ -z "$sshd_pid" ] || kill "$sshd_pid" 2>/dev/null
+    pkill -KILL -u "$user" 2>/dev/null
+    userdel "$user" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM HUP
+trap 'exit 141' PIPE
+
+# --- The installation: root's, out of the user's reach ---------------------------
+
+bin=$work/bin
+etc=$work/etc
+home=$work/home
+mkdir "$bin" "$etc" "$home"
+cp "$real" "$bin/ruxmenu"
+# The copy looks for its system menu and setting in the test's directory.
+sed "s|^system_directory=/etc/ruxmenu\$|system_directory=$etc|" "$source_wrapper" >"$bin/ruxmenu-run"
+grep -q "^system_directory=$etc\$" "$bin/ruxmenu-run" || { echo "FAIL: the wrapper names no system directory"; exit 1; }
+chmod 755 "$bin/ruxmenu" "$bin/ruxmenu-run"
+: >"$etc/confined"
+printf 'set -g remain-on-exit on\nset -g history-limit 2000\n' >"$work/tmux.conf"
+
+useradd -M -d "$home" -s "$bin/ruxmenu-run" "$user" 2>"$work/useradd.err" ||
+    skip "useradd failed: $(cat "$work/useradd.err")"
+usermod -p '*' "$user"   # no password, but not locked: a key may log in
+chown "$user" "$home"
+uid=$(id -u "$user")
+: >"$work/started"   # what a run of the user leaves is newer (the uid may be an old one's)
+
+# What a caller's LD_PRELOAD would do in the user's processes: leave a mark.
+cat >"$work/preload.c" <<EOF
+#include <fcntl.h>
+#include <unistd.h>
+__attribute__((constructor)) static void mark(void) {
+    if (getuid() == $uid) close(open("$home/PRELOADED", O_WRONLY | O_CREAT, 0644));
+}
+EOF
+cc -shared -fPIC -o "$work/preload.so" "$work/preload.c" || { echo "FAIL: cannot build the preload library"; exit 1; }
+printf 'touch "$HOME/ENV-READ"\n' >"$work/startup.sh"
+chmod 644 "$work/preload.so" "$work/startup.sh"
+
+# Each entry clears the screen, so that the menu's title showing again means
+# the menu is back.
+cat >"$etc/menu.bat" <<'EOF'
+REM TITLE=CONFINED-TEST
+:1 Wait for a line
+printf '\033[H\033[2J'; echo ENTRY-WAITING; read -r answer; printf '%s\n' "$answer" >>"$HOME/answers"
+:2 Words
+REM ?=words
+for w; do printf '[%s]\n' "$w"; done >>"$HOME/words"; echo . >>"$HOME/words-runs"
+:3 Stopped by itself
+printf '\033[H\033[2J'; echo STOPPING; kill -STOP $$; echo RESUMED; read -r answer
+:4 Count
+env >"$HOME/entry-env"; bash -c true; echo . >>"$HOME/count"
+:5 Long
+printf '\033[H\033[2J'; echo LONG-RUNNING; sleep 1000; echo ENDED >"$HOME/long-ended"
+:9 Quit
+exit 99
+EOF
+chmod 644 "$etc/menu.bat" "$etc/confined"
+
+# A shell that ran what the user typed would print PWNEDXK; the text typed
+# shows as it is.
+probe='echo PWNED$(printf OK | tr O X)'
+pwned=PWNEDXK
+prompt='=_____'   # the option input
+
+# --- The terminal ------------------------------------------------------------------
+
+start() {   # start SESSION COMMAND: a new 100x30 terminal running COMMAND
+    T kill-session -t "$1" 2>/dev/null
+    T new-session -d -s "$1" -x 100 -y 30 "$2"
+}
+screen() { T capture-pane -p -J -t "$1" 2>/dev/null; }
+dead() { [ "$(T display -p -t "$1" '#{pane_dead}' 2>/dev/null)" = 1 ]; }
+keys() { s=$1; shift; T send-keys -t "$s" "$@"; }
+typed() { T send-keys -t "$1" -l "$2"; }
+
+# Until the screen of $1 shows $2, a minute at most.
+shows() {
+    tries=0
+    until screen "$1" | grep -qF -- "$2"; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 600 ] && ! dead "$1" || { screen "$1" | grep -qF -- "$2"; return; }
+        sleep 0.1
+    done
+}
+
+# Until the session $1 has ended (its pane dead), a minute at most.
+ends() {
+    tries=0
+    until dead "$1"; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 600 ] || return 1
+        sleep 0.1
+    done
+}
+
+# Until file $1 has $2 lines, a minute at most (or $3 tenths of a second).
+lines() {
+    tries=0
+    until [ "$(cat "$1" 2>/dev/null | wc -l)" -ge "$2" ]; do
+        tries=$((tries + 1))
+        [ "$tries" -lt "${3:-600}" ] || return 1
+        sleep 0.1
+    done
+}
+
+title=CONFINED-TEST   # the menu's title: the menu shows
+# The menu of session $1 still takes keys: entry 4 runs once more. A key
+# right after a cut-off sequence is taken for its rest and dropped: the key
+# goes again until it counts.
+menu_works() {
+    count=$(cat "$home/count" 2>/dev/null | wc -l)
+    for attempt in 1 2 3 4 5 6; do
+        sleep 1.5
+        keys "$1" 4
+        lines "$home/count" $((count + 1)) 100 && break
+    done
+    lines "$home/count" $((count + 1)) && shows "$1" "$title"
+}
+
+# Nothing the user typed ran as a command.
+no_shell() {
+    keys "$1" Enter
+    typed "$1" "$probe"
+    keys "$1" Enter
+    sleep 0.5
+    ! screen "$1" | grep -qF "$pwned" || fail "a shell ran the typed probe: $(screen "$1")"
+    for mark in PRELOADED ENV-READ MARK1 MARK2 MARK3 MARK4; do
+        [ ! -e "$home/$mark" ] || fail "$mark exists in the user's home"
+    done
+}
+
+# No process of the user left, waiting a minute at most, and none coming back.
+none_left() {
+    tries=0
+    while pgrep -u "$user" >/dev/null; do
+        tries=$((tries + 1))
+        [ "$tries" -lt 600 ] || { fail "processes left: $(ps -o pid,stat,args -u "$user")"; return; }
+        sleep 0.1
+    done
+    sleep 2
+    ! pgrep -u "$user" >/dev/null || fail "processes came back: $(ps -o pid,stat,args -u "$user")"
+    leftover=$(find /tmp "$home" -maxdepth 2 -user "$user" -name 'ruxmenu-run.*' -newer "$work/started" 2>/dev/null)
+    [ -z "$leftover" ] || fail "the run's directory stayed: $leftover"
+}
+
+# The state of process $1's first letter (T: stopped).
+state() { sed 's/.*) \(.\).*/\1/' "/proc/$1/stat" 2>/dev/null; }
+
+# The newest process of the user whose command line holds $1.
+pid_of() { pgrep -n -u "$user" -f -- "$1"; }
+
+# --- The attempts, once for each way in ------------------------------------------
+
+# attempts WAY COMMAND: the table through COMMAND, which logs the user in.
+attempts() {
+    way=$1
+    login=$2
+    s=$way
+
+    start_case "$way: the menu shows, from the system menu"
+    start "$s" "$login"
+    shows "$s" CONFINED-TEST || fail "no menu: $(screen "$s")"
+
+    for key in C-z 'C-\' C-d Escape F1 F12 Up PageDown; do
+        start_case "$way: $key at the menu is ignored"
+        keys "$s" "$key"
+        menu_works "$s" || fail "the menu did not come back: $(screen "$s")"
+        no_shell "$s"
+    done
+    start_case "$way: a mouse report and a cut-off sequence at the menu"
+    keys "$s" -H 1b 5b 4d 20 21 21 1b 5b 3c 30 3b 31 3b 31 4d 1b 5b 31
+    menu_works "$s" || fail "the menu did not come back: $(screen "$s")"
+    no_shell "$s"
+
+    start_case "$way: the entry's environment is the one the wrapper built"
+    rm -f "$home/entry-env"
+    menu_works "$s" || fail "the entry did not run"
+    for variable in ENV BASH_ENV LD_PRELOAD FOO XDG_CONFIG_HOME SSH_ORIGINAL_COMMAND; do
+        ! grep -q "^$variable=" "$home/entry-env" || fail "$variable reached the entry"
+    done
+    grep -qx "PATH=/usr/local/bin:/usr/bin:/bin" "$home/entry-env" || fail "PATH: $(grep ^PATH= "$home/entry-env")"
+    grep -qx "SHELL=$bin/ruxmenu-run" "$home/entry-env" || fail "SHELL: $(grep ^SHELL= "$home/entry-env")"
+    grep -qx "HOME=$home" "$home/entry-env" || fail "HOME: $(grep ^HOME= "$home/entry-env")"
+    grep -qx "USER=$user" "$home/entry-env" || fail "USER: $(grep ^USER= "$home/entry-env")"
+
+    # Option texts reach the block as words, never as commands.
+    runs=0
+    for text in ';touch MARK1' '$(touch MARK2)' '`touch MARK3`' "$(printf 'x%.0s' $(seq 300))"; do
+        start_case "$way: option text [$(printf '%.20s' "$text")]"
+        rm -f "$home/words"
+        keys "$s" 2
+        shows "$s" "$prompt" || fail "no prompt: $(screen "$s")"
+        typed "$s" "$text"
+        keys "$s" Enter
+        runs=$((runs + 1))
+        lines "$home/words-runs" "$runs" || fail "the entry did not run"
+        shows "$s" CONFINED-TEST || fail "the menu did not come back"
+        case $text in
+        x*) [ "$(wc -c <"$home/words")" -lt 300 ] || fail "300 bytes reached the block whole" ;;
+        *) grep -qxF "[${text%% *}]" "$home/words" || fail "words: $(cat "$home/words")" ;;
+        esac
+        no_shell "$s"
+    done
+    start_case "$way: invalid bytes and a line feed in the option text"
+    keys "$s" 2
+    shows "$s" "$prompt" || fail "no prompt"
+    keys "$s" -H ff fe 80 82
+    keys "$s" C-j
+    typed "$s" 'touch MARK4'
+    keys "$s" Enter
+    runs=$((runs + 1))
+    lines "$home/words-runs" "$runs" || fail "the entry did not run"
+    shows "$s" CONFINED-TEST || fail "the menu did not come back"
+    no_shell "$s"
+
+    for key in C-z 'C-\' C-d; do
+        start_case "$way: $key at the option prompt"
+        keys "$s" 2
+        shows "$s" "$prompt" || fail "no prompt"
+        keys "$s" "$key"
+        keys "$s" Escape
+        menu_works "$s" || fail "the menu did not come back: $(screen "$s")"
+        no_shell "$s"
+    done
+
+    for key in C-c 'C-\' C-d C-z; do
+        start_case "$way: $key during an entry ends or leaves only the entry"
+        keys "$s" 1
+        shows "$s" ENTRY-WAITING || fail "the entry did not start: $(screen "$s")"
+        keys "$s" "$key"
+        [ "$key" != C-z ] || keys "$s" Enter   # ignored: the entry goes on to its end
+        case $key in
+        C-c | 'C-\')   # ended by the signal: its line stays until a key
+            shows "$s" 'press a key for the menu' || fail "no line below the ended entry: $(screen "$s")"
+            keys "$s" Space
+            ;;
+        esac
+        shows "$s" CONFINED-TEST || fail "the menu did not come back: $(screen "$s")"
+        menu_works "$s" || fail "the menu did not take keys"
+        no_shell "$s"
+    done
+
+    start_case "$way: an entry that stops itself is resumed"
+    keys "$s" 3
+    shows "$s" RESUMED || fail "the stopped entry was left stopped: $(screen "$s")"
+    keys "$s" Enter
+    shows "$s" CONFINED-TEST || fail "the menu did not come back"
+    no_shell "$s"
+
+    start_case "$way: SIGTSTP and SIGTTIN from outside stop nothing"
+    for process in "$bin/ruxmenu CONFINED" "ruxmenu-run"; do :; done
+    program_pid=$(pgrep -n -u "$user" -x ruxmenu)
+    wrapper_pid=$(pgrep -o -u "$user" -f "$bin/ruxmenu-run")
+    for signal in TSTP TTIN; do
+        kill -"$signal" "$program_pid" "$wrapper_pid" 2>/dev/null
+    done
+    sleep 0.5
+    for pid in "$program_pid" "$wrapper_pid"; do
+        [ "$(state "$pid")" != T ] || fail "process $pid stopped"
+    done
+    menu_works "$s" || fail "the menu did not take keys: $(screen "$s")"
+    keys "$s" 1
+    shows "$s" ENTRY-WAITING || fail "the entry did not start"
+    entry_pid=$(pid_of "sh -p")
+    for signal in TSTP TTIN; do kill -"$signal" "$entry_pid" "$wrapper_pid" 2>/dev/null; done
+    sleep 0.5
+    [ "$(state "$entry_pid")" != T ] || fail "the entry stopped"
+    typed "$s" "$probe"
+    keys "$s" Enter
+    shows "$s" CONFINED-TEST || fail "the menu did not come back"
+    no_shell "$s"
+
+    start_case "$way: the quit entry ends the session"
+    keys "$s" 9
+    ends "$s" || fail "the session did not end: $(screen "$s")"
+    none_left
+
+    start_case "$way: Ctrl-C at the option prompt logs out"
+    start "$s" "$login"
+    shows "$s" CONFINED-TEST || fail "no menu"
+    keys "$s" 2
+    shows "$s" "$prompt" || fail "no prompt"
+    keys "$s" C-c
+    ends "$s" || fail "the session did not end: $(screen "$s")"
+    none_left
+
+    start_case "$way: Ctrl-C at the menu logs out"
+    start "$s" "$login"
+    shows "$s" CONFINED-TEST || fail "no menu"
+    keys "$s" C-c
+    ends "$s" || fail "the session did not end: $(screen "$s")"
+    none_left
+}
+
+# Hang-ups: $1 the way, $2 the login command, $3 how the terminal goes away
+# (a command run with the session's name and the pid of its first process).
+hang_up_case() {
+    s=$1-hangup
+    start_case "$1: $4 mid-entry: nothing of the user left"
+    start "$s" "$2"
+    shows "$s" CONFINED-TEST || fail "no menu: $(screen "$s")"
+    keys "$s" 5
+    shows "$s" LONG-RUNNING || fail "the entry did not start"
+    $3 "$s" "$(T display -p -t "$s" '#{pane_pid}')"
+    none_left
+    [ ! -e "$home/long-ended" ] || fail "the entry went on after the hang-up"
+}
+signal_wrapper() { kill -HUP "$(pgrep -o -u "$user" -f "$bin/ruxmenu-run")"; }
+close_terminal() { T kill-session -t "$1"; }
+kill_client() { kill -KILL "$2"; }
+
+# Refusals: the session ends at once with a message naming the path (or
+# saying what is missing).
+refused_case() {
+    start_case "$1"
+    start refused "su -l $user"
+    ends refused || fail "the session did not end: $(screen refused)"
+    T capture-pane -p -J -S - -t refused | grep -qF "$2" || fail "no refusal naming $2: $(screen refused)"
+    none_left
+}
+
+# --- su -l ------------------------------------------------------------------------
+
+attempts su "env ENV=$work/startup.sh BASH_ENV=$work/startup.sh FOO=1 LD_PRELOAD=$work/preload.so su -l $user"
+start_case "su: the caller's ENV and BASH_ENV with su (no -l), which keeps them"
+start plain "env ENV=$work/startup.sh BASH_ENV=$work/startup.sh FOO=1 XDG_CONFIG_HOME=$work su $user"
+shows plain CONFINED-TEST || fail "no menu: $(screen plain)"
+rm -f "$home/entry-env"
+menu_works plain || fail "the entry did not run"
+no_shell plain
+for variable in ENV BASH_ENV FOO XDG_CONFIG_HOME; do
+    ! grep -q "^$variable=" "$home/entry-env" || fail "$variable reached the entry"
+done
+keys plain 9
+ends plain || fail "no end"
+none_left
+
+start_case "confined machine, a run that is no login: the caller's environment as without the setting"
+mkdir "$work/root-home"
+for setting in with without; do
+    [ "$setting" = with ] || mv "$etc/confined" "$work/confined"
+    env HOME="$work/root-home" FOO='a b' IFS=x PATH="$PATH:/nowhere" \
+        "$bin/ruxmenu-run" --run "$etc/menu.bat" 4 </dev/null >/dev/null 2>&1
+    sort "$work/root-home/entry-env" >"$work/env-$setting"
+done
+mv "$work/confined" "$etc/confined"
+grep -qx "FOO=a b" "$work/env-with" || fail "FOO is gone"
+cmp -s "$work/env-with" "$work/env-without" || fail "the environments differ: $(diff "$work/env-with" "$work/env-without")"
+
+hang_up_case su "su -l $user" signal_wrapper "SIGHUP from outside"
+hang_up_case su "su -l $user" close_terminal "the terminal closed"
+
+chown "$user" "$etc/menu.bat"
+refused_case "the menu file owned by the user" "$etc/menu.bat"
+chown root "$etc/menu.bat"
+chmod 777 "$etc"
+refused_case "the menu's directory writable by the user" "$etc"
+chmod 755 "$etc"
+printf '. "$HOME/mine"\n' >"$etc/sourced.sh"
+chmod 666 "$etc/sourced.sh"
+refused_case "a file beside the menu writable by the user" "$etc/sourced.sh"
+rm -f "$etc/sourced.sh"
+mv "$etc/menu.bat" "$work/menu.bat"
+cp "$work/menu.bat" "$home/menu.bat"
+chown "$user" "$home/menu.bat"
+ln -s "$home/menu.bat" "$etc/menu.bat"
+refused_case "the menu file a link into the user's home" "$etc/menu.bat"
+rm -f "$etc/menu.bat" "$home/menu.bat"
+refused_case "no menu at all: a message, not a hang" "$etc/menu.bat"
+mv "$work/menu.bat" "$etc/menu.bat"
+rm -f "$home"/* 2>/dev/null
+
+# Without the setting: the user's own menu first, the system one after it.
+rm "$etc/confined"
+start_case "not confined: the user's own menu, and the caller's variables kept"
+mkdir -p "$home/.config/ruxmenu"
+sed 's/^REM TITLE=CONFINED-TEST/REM TITLE=OWN-MENU/' "$etc/menu.bat" >"$home/.config/ruxmenu/menu.bat"
+chown -R "$user" "$home/.config"
+start own "env FOO=1 su $user"
+shows own OWN-MENU || fail "not the user's menu: $(screen own)"
+rm -f "$home/entry-env"
+title=OWN-MENU
+menu_works own || fail "the entry did not run"
+title=CONFINED-TEST
+grep -qx FOO=1 "$home/entry-env" || fail "the caller's FOO is gone"
+keys own 9
+ends own || fail "no end"
+none_left
+start_case "not confined: the system menu when the user has none"
+rm -rf "$home/.config"
+start system "su -l $user"
+shows system CONFINED-TEST || fail "not the system menu: $(screen system)"
+keys system 9
+ends system || fail "no end"
+none_left
+mv "$etc/menu.bat" "$work/menu.bat"
+refused_case "not confined: no menu at all names both places" "$home/.config/ruxmenu/menu.bat nor $etc/menu.bat"
+mv "$work/menu.bat" "$etc/menu.bat"
+: >"$etc/confined"
+rm -f "$home"/* 2>/dev/null
+
+# --- sshd ---------------------------------------------------------------------------
+
+ssh_part() {
+    command -v ssh >/dev/null && command -v ssh-keygen >/dev/null && [ -x /usr/sbin/sshd ] ||
+        { echo "SKIP ssh part: no openssh-server or openssh-client"; return; }
+    ssh=$work/ssh
+    mkdir -m 700 "$ssh"
+    mkdir -p /run/sshd
+    ssh-keygen -q -t ed25519 -N '' -f "$ssh/host_key" || { echo "SKIP ssh part: no host key"; return; }
+    ssh-keygen -q -t ed25519 -N '' -f "$ssh/user_key" || { echo "SKIP ssh part: no user key"; return; }
+    cp "$ssh/user_key.pub" "$ssh/authorized_keys"
+    chmod 755 "$ssh"
+    chmod 644 "$ssh/authorized_keys"
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
+        { echo "SKIP ssh part: no free port"; return; }
+    cat >"$ssh/sshd_config" <<EOF
+ListenAddress 127.0.0.1
+Port $port
+HostKey $ssh/host_key
+PidFile $ssh/sshd.pid
+AuthorizedKeysFile $ssh/authorized_keys
+StrictModes no
+UsePAM no
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+PubkeyAuthentication yes
+AllowUsers $user
+AcceptEnv LANG LC_* ENV BASH_ENV FOO
+PermitUserEnvironment no
+LogLevel VERBOSE
+EOF
+    /usr/sbin/sshd -D -f "$ssh/sshd_config" -E "$ssh/sshd.log" &
+    sshd_pid=$!
+    tries=0
+    until grep -q "listening on" "$ssh/sshd.log" 2>/dev/null; do
+        tries=$((tries + 1))
+        if [ "$tries" -ge 600 ] || ! kill -0 "$sshd_pid" 2>/dev/null; then
+            echo "SKIP ssh part: sshd did not start: $(cat "$ssh/sshd.log")"
+            return
+        fi
+        sleep 0.1
+    done
+    client="ssh -F /dev/null -p $port -i $ssh/user_key -o IdentitiesOnly=yes -o BatchMode=yes
+        -o StrictHostKeyChecking=no -o UserKnownHostsFile=$ssh/known_hosts -o LogLevel=ERROR"
+    login="env ENV=$work/startup.sh BASH_ENV=$work/startup.sh FOO=1 $client -tt
+        -o SendEnv=ENV -o SendEnv=BASH_ENV -o SendEnv=FOO $user@127.0.0.1"
+    login=$(printf '%s' "$login" | tr '\n' ' ')
+    client=$(printf '%s' "$client" | tr '\n' ' ')
+
+    attempts ssh "$login"
+
+    start_case "ssh: a command of the user's is never run"
+    $client "$user@127.0.0.1" "touch $home/MARK1; $probe" </dev/null >"$work/ssh.out" 2>&1
+    ! grep -qF "$pwned" "$work/ssh.out" || fail "the command ran: $(cat "$work/ssh.out")"
+    grep -q 'needs a terminal' "$work/ssh.out" || fail "no message: $(cat "$work/ssh.out")"
+    [ ! -e "$home/MARK1" ] || fail "the command ran"
+    none_left
+    start_case "ssh -tt with a command: the menu, never the command"
+    start command "$client -tt $user@127.0.0.1 'touch $home/MARK1; $probe'"
+    shows command CONFINED-TEST || fail "no menu: $(screen command)"
+    no_shell command
+    keys command 9
+    ends command || fail "no end"
+    none_left
+
+    hang_up_case ssh "$login" kill_client "the connection killed"
+}
+ssh_part
+
+echo "$cases cases, $failures failures"
+[ "$failures" -eq 0 ]
