@@ -56,6 +56,7 @@ bool move_cursor(int key) {
         case '6': cursor_day += 1; return true;
         case '-': cursor_month -= 1; return true;
         case '+': cursor_month += 1; return true;
+        case KEY_MOUSE: return true;   // a day clicked: the cursor is on it
         default: return false;
     }
 }
@@ -140,7 +141,7 @@ int calendar_screen() {
         month_grid(CALENDAR_GRID_COLUMN, CALENDAR_GRID_ROW, 1);
         int next_row = list_day_entries(cursor_month, cursor_day, LIST_FIRST_ROW);
         flush_output();
-        int key = read_key();
+        int key = read_calendar_key();
         if (key == KEY_REDRAW) return CALENDAR_REDRAW;
         if (key < 0x100) key = upper_byte(key);
         for (int row = LIST_FIRST_ROW; row < next_row; ++row) {

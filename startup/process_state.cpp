@@ -28,7 +28,7 @@
 #define PROCESS_VALUES(X)                                                                 \
     /* console */                                                                         \
     X(line_buffer) X(verbose_flag) X(base_column) X(base_row) X(last_second_read)         \
-    X(no_colour)                                                                          \
+    X(no_colour) X(mouse_setting)                                                         \
     /* startup */                                                                         \
     X(menu_file_name) X(start_directory)                                                  \
     /* menu */                                                                            \
@@ -36,6 +36,7 @@
     X(opened_menu_file_name) X(launch_file_path)                                          \
     /* screen */                                                                          \
     X(frame_colour) X(current_page) X(previous_time) X(current_time) X(chime_enabled)     \
+    X(highlighted_slot) X(mouse_press_target) X(submenu_mode)                             \
     /* clock */                                                                           \
     X(clock_character) X(clock_attribute_state)                                           \
     /* calendar */                                                                        \
