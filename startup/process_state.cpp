@@ -13,6 +13,8 @@
 //                                 only what it allocated itself
 //   the month lengths of dates    February rewritten before every read
 //   the code conversion tables    built once, the same for every run
+//   the mouse's request, the      set afresh by start_mouse and
+//   state file's name             read_menu_stack_environment at every start
 #include "startup/process_state.h"
 
 #include <cstring>

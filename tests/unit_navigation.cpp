@@ -11,6 +11,7 @@
 #include "fake_platform.h"
 #include "menu/menu.h"
 #include "screen/screen.h"
+#include "startup/startup.h"
 #include "unit_files.h"
 #include "unit_screen_model.h"
 
@@ -262,5 +263,49 @@ TEST_F(Navigation, EscapeAndTheRightButtonGoBackInASubmenu) {
     again();
     EXPECT_EQ(run_steps({"\x1b"}), EXIT_BREAK);
 }
+
+}  // namespace
+
+namespace {
+
+// The page and lit entry a menu kept for its next start (the wrapper's state
+// file after a submenu came back): taken when they make sense, else ignored.
+struct StateCase {
+    const char* name;
+    const char* kept;        // the state file; null: none
+    int page, lit;
+};
+
+void PrintTo(const StateCase& c, std::ostream* os) { *os << c.name; }
+
+class MenuState : public Navigation, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(MenuState, TheNextStartComesBackWhereTheMenuWasLeft) {
+    const StateCase& c = GetParam();
+    std::string state = dir + "/state";
+    if (c.kept != nullptr) write_file(state, c.kept);
+    fake_set_environment("RUXMENU_STATE", state.c_str());
+    read_menu_stack_environment();
+    draw_main_screen();
+    resume_menu_state();
+    EXPECT_EQ(current_page, c.page);
+    EXPECT_EQ(highlighted_slot, c.lit);
+    // A choice keeps what stands now for the start after it.
+    write_launch_file('A');
+    save_menu_state();
+    EXPECT_EQ(file_bytes(state), std::to_string(c.page) + " " + std::to_string(c.lit) + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Navigation, MenuState,
+    ::testing::Values(StateCase{"None", nullptr, 0, NO_HIGHLIGHT},
+                      StateCase{"DigitsPageLit", "0 7\n", 0, 7},
+                      StateCase{"LettersPageLit", "1 22\n", 1, 22},
+                      StateCase{"LettersPagePlain", "1 -1\n", 1, NO_HIGHLIGHT},
+                      StateCase{"AnEntryOfTheOtherPage", "0 12\n", 0, NO_HIGHLIGHT},
+                      StateCase{"AnEmptySlot", "1 11\n", 1, NO_HIGHLIGHT},
+                      StateCase{"NoPage", "7 3\n", 0, NO_HIGHLIGHT},
+                      StateCase{"Garbage", "\x1b[2J", 0, NO_HIGHLIGHT}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
