@@ -145,6 +145,19 @@ TEST_F(Navigation, TheHighlightStaysInsideItsCell) {
     }
 }
 
+// A resize draws the screen again as it stood: the lit entry stays lit and
+// Enter still chooses it.
+TEST_F(Navigation, AResizeKeepsTheHighlight) {
+    fake_set_terminal(true, 80, 25);
+    fake_resize_at(2200, 100, 30);
+    run_steps({DOWN, DOWN, "", "\r"});
+    std::string out = fake_output();
+    size_t cleared = out.find("\x1b[2J");
+    ASSERT_NE(cleared, std::string::npos);
+    EXPECT_NE(out.find(attr_seq(ATTR_REVERSE), cleared), std::string::npos) << "lit again after the redraw";
+    EXPECT_EQ(launch_file(), "MENU.BAT 2 \r\n");
+}
+
 struct ClickCase {
     const char* name;
     std::vector<std::string> steps;
