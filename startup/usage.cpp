@@ -39,7 +39,8 @@ const char USAGE[] =
     "\"menufile key options\" or \"menufile _SLEEP\" after an idle time.\n"
     "\n"
     "Exit status: 0 launch file written, 1 break key or end of input,\n"
-    "2 the launch file could not be written, 128+n ended by signal n.\n";
+    "2 the launch file could not be written, 5 back from a submenu (Esc),\n"
+    "128+n ended by signal n.\n";
 
 }  // namespace
 
