@@ -122,7 +122,6 @@ namespace {
 
 constexpr int DAY_TARGET = 0x1000;   // + the day: a day of today's month
 
-
 // What a press or release at the report's place stands for: an entry's key,
 // Esc for the right button anywhere, DAY_TARGET + a day; -1 for nothing.
 int mouse_target() {
