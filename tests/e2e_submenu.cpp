@@ -23,12 +23,12 @@ std::string click(int column, int row, int button = 0) {
 
 // A menu titled title whose entry 1 opens next as a submenu (none: a plain
 // entry that leaves a mark), and whose entry B, on the letters page, leaves
-// a mark of its own.
+// a mark of its own, and RAN on the screen for a second.
 std::string menu(const std::string& title, const std::string& next) {
     std::string opens = next.empty() ? "echo " + title + " >>ran\n"
                                      : "\"$RUXMENU_RUN\" --submenu \"$RUXMENU_DIR/" + next + "\"\n";
     return "REM TITLE=" + title + "\n:0 nothing\n:1 open\n" + opens + ":B letter\necho " + title +
-           "-B >>ran\n";
+           "-B >>ran\nprintf RAN; sleep 1\n";
 }
 
 struct Submenus : ::testing::Test {
@@ -89,6 +89,18 @@ struct Submenus : ::testing::Test {
         }
         return false;
     }
+    // After an entry: its RAN, then the menu drawn anew without it, which
+    // the program shows only once it reads keys (a key sent before would be
+    // type-ahead, dropped).
+    void wait_menu_back(const std::string& title) {
+        EXPECT_TRUE(wait_for("RAN")) << "the entry did not run";
+        for (long long deadline = pty_now_ms() + PTY_PATIENCE_MS; pty_now_ms() < deadline;) {
+            std::string now = screen();
+            if (now.find(title) != std::string::npos && now.find("RAN") == std::string::npos) return;
+            usleep(20000);
+        }
+        ADD_FAILURE() << title << " did not come back";
+    }
     std::string file(const std::string& name) { return read_file(dir + "/" + name); }
 };
 
@@ -107,10 +119,8 @@ TEST_F(Submenus, ThreeDeepWithKeysClicksEscAndOneCtrlC) {
     key("PgDn", "letter");
     key("Down", REVERSE);
     key("Down", REVERSE);
-    key("Enter", "<< TWO >>");
-    for (long long deadline = pty_now_ms() + PTY_PATIENCE_MS;
-         file("ran").empty() && pty_now_ms() < deadline;)
-        usleep(20000);
+    tmux("send-keys Enter");
+    wait_menu_back("<< TWO >>");
     EXPECT_EQ(file("ran"), "TWO-B\n");
     // Esc back to ONE, a right click back to TOP, each on the entry it opened
     // the submenu from: a click lights nothing, the arrows lit entry 1.
@@ -123,10 +133,8 @@ TEST_F(Submenus, ThreeDeepWithKeysClicksEscAndOneCtrlC) {
     key("Enter", "<< ONE >>");
     key("Escape", "<< TOP >>");
     key("Tab", "letter");
-    report(click(5, 3), "<< TOP >>");
-    for (long long deadline = pty_now_ms() + PTY_PATIENCE_MS;
-         file("ran") == "TWO-B\n" && pty_now_ms() < deadline;)
-        usleep(20000);
+    tmux("send-keys -l '" + click(5, 3) + "'");
+    wait_menu_back("<< TOP >>");
     EXPECT_EQ(file("ran"), "TWO-B\nTOP-B\n");
     // Three deep again, then one Ctrl-C: every menu ends, once.
     key("1", "<< ONE >>");
