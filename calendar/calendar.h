@@ -71,6 +71,13 @@ extern const char* const anniversary_table[];   // ends with a null pointer
 void month_grid(int column, int row, int tall);
 constexpr int CALENDAR_REDRAW = 1;   // the terminal was cleared: draw what lies below, call again
 int calendar_screen();
+// The day of the cursor's month under a screen position (base point taken
+// off) of a month grid drawn at grid_column, grid_row; 0 for none.
+int grid_day_at(int grid_column, int grid_row, int column, int row);
+// The calendar screen's next key: a mouse report as the move it makes (the
+// wheel as '-' and '+'; a day clicked as KEY_MOUSE, the cursor put on it);
+// the rest of the mouse's reports are passed over.
+int read_calendar_key();
 int list_day_entries(int month, int day, int row);
 void today_grid(const char* text);
 void calendar_help();

@@ -59,6 +59,7 @@ bool move_cursor(int key) {
         case '6': cursor_day += 1; return true;
         case '-': cursor_month -= 1; return true;
         case '+': cursor_month += 1; return true;
+        case KEY_MOUSE: return true;   // a day clicked: the cursor is on it
         default: return false;
     }
 }
@@ -145,7 +146,7 @@ int calendar_screen() {
         int next_row = list_day_entries(cursor_month, cursor_day, LIST_FIRST_ROW);
         listed_below_main_screen = listed_below_main_screen || next_row > MAIN_SCREEN_ROWS + 1;
         flush_output();
-        int key = read_key();
+        int key = read_calendar_key();
         if (key == KEY_REDRAW) return CALENDAR_REDRAW;
         if (key == KEY_F1) {
             show_calendar_key_help();

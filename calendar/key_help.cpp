@@ -10,6 +10,7 @@ void show_calendar_key_help() {
         own_text("- +, PgUp PgDn             a month back, a month on"),
         own_text("Shift or Ctrl + PgUp PgDn  a year back, a year on"),
         own_text("Home                       today"),
+        own_text("click, wheel               that day; a month back or on"),
         own_text("F1                         this help"),
         own_text("any other key              back to the menu"),
 #ifndef _WIN32

@@ -12,6 +12,10 @@
 //   ESC [ ? 25 h       cursor visible, on the way out
 //   ESC [ 6 n          cursor position report, asked by the terminal probe;
 //                      the answer ESC [ row ; column R is never a key
+//   ESC [ ? 1000 h     mouse button reports on (xterm-like terminals, MO=0: never)
+//   ESC [ ? 1006 h     ... in SGR form: ESC [ < b ; column ; row M or m
+//   ESC [ ? 1006 l     both off again, on every way out and before a stop
+//   ESC [ ? 1000 l
 //   BEL (0x07)         the hourly chime
 //   BS ' ' BS          erase one column of the option input
 //   CR LF              every line end of formatted output
@@ -111,6 +115,17 @@ int poll_key();                 // -1 when no key is waiting, else the key
 void wait_key_or_next_second();
 // Forgets held bytes and a sequence cut off: a harness's next run starts clean.
 void reset_keyboard();
+// Mouse reports come as KEY_MOUSE only while a screen wants them (the main
+// screen, the calendar); elsewhere (the option input, the help screens) they
+// are dropped whole. Returns the previous choice.
+bool take_mouse_reports(bool wanted);
+struct MouseReport {
+    int button;      // SGR button code: 0 left, 1 middle, 2 right, 64/65 the wheel; +4/8/16 modifiers, +32 motion
+    int column;      // 1-based terminal position, base point included
+    int row;
+    bool pressed;    // false for a release
+};
+extern MouseReport last_mouse;   // the report of the latest KEY_MOUSE
 
 // ---- keys from input bytes (key_parser.cpp) ----
 // A state machine fed with the input bytes and the idle time between them.
@@ -125,6 +140,9 @@ constexpr int KEY_PARSER_QUEUE = 4;
 constexpr int KEY_PARSER_PARAMETERS = 4;
 // Not a key: a cursor report ESC [ row ; column R, in report_row and report_column.
 constexpr int KEY_CURSOR_REPORT = 0x201;
+// Not a key: an SGR mouse report ESC [ < button ; column ; row M or m, its
+// fields in mouse_button, mouse_column, mouse_row and mouse_pressed.
+constexpr int KEY_MOUSE = 0x202;
 struct KeyParser {
     int state = 0;
     int quiet_ms = 0;    // idle since the latest byte of an ESC or a sequence
@@ -135,10 +153,13 @@ struct KeyParser {
     int count = 0;       // parameters seen
     int length = 0;      // bytes after the introducer
     bool marked = false;     // a private marker (< = > ?): a report, never a key
+    bool mouse_marker = false;   // '<' right after ESC [: an SGR mouse report
     bool in_number = false;
     int keys[KEY_PARSER_QUEUE] = {};   // handed out, oldest first
     int key_count = 0;
     int report_row = 0, report_column = 0;
+    int mouse_button = 0, mouse_column = 0, mouse_row = 0;
+    bool mouse_pressed = false;   // M: pressed (or the wheel turned); m: released
 };
 void key_parser_reset(KeyParser* parser);
 void key_parser_byte(KeyParser* parser, int byte);
@@ -300,6 +321,18 @@ extern bool no_colour;
 // screen cleared for the screen that comes back.
 void show_help_screen(const char* const lines[], int count);
 
+// ---- the mouse (mouse.cpp) ----
+extern bool mouse_setting;   // MO=0: never ask for mouse reports
+// With the first frame: asks a terminal of the xterm family (TERM xterm,
+// screen, tmux, rxvt...) for button reports; nothing elsewhere.
+void start_mouse();
+void resume_mouse();   // asks again after the screen was retaken (fg)
+void stop_mouse();     // reports off on the program's own way out
+// What the exit bytes must hold to turn the reports off: "" when they are off.
+const char* mouse_exit_bytes();
+// The exit bytes made again after a mode changed.
+void refresh_exit_bytes();
+
 // ---- our own messages (messages.cpp) ----
 // A message this program adds beyond its screens' texts (errors, notes, help,
 // usage), written in English (ASCII) in the source: the user's language's
@@ -321,3 +354,4 @@ const char* own_text_in_locale(const char* english) __attribute__((format_arg(1)
 constexpr int EXIT_LAUNCH_WRITTEN = 0;
 constexpr int EXIT_BREAK = 1;
 constexpr int EXIT_LAUNCH_FAILED = 2;
+constexpr int EXIT_BACK = 5;   // Esc or a right click in a submenu: back to the menu that opened it

@@ -20,6 +20,7 @@ void start_sequence(KeyParser* p, int introducer) {
     p->count = 0;
     p->length = 0;
     p->marked = false;
+    p->mouse_marker = false;
     p->in_number = false;
     p->quiet_ms = 0;
 }
@@ -49,6 +50,7 @@ Step step_sequence(KeyParser* p, int b) {
         return STEP_MORE;
     }
     p->in_number = false;
+    if (first && b == '<') p->mouse_marker = true;
     p->marked = p->marked || (b >= 0x3C && b <= 0x3F);
     if (b == ';' || (b >= 0x3C && b <= 0x3F) || (b >= 0x20 && b <= 0x2F && b != '$')) {
         if (b == ';' && p->count == 0) p->parameters[p->count++] = 0;   // an empty first one
@@ -104,7 +106,20 @@ int modified_page_key(const KeyParser* p) {
     return number == 5 ? KEY_CTRL_PAGE_UP : KEY_CTRL_PAGE_DOWN;
 }
 
+// An SGR mouse report, ESC [ < button ; column ; row M (press) or m (release).
+bool is_mouse_report(const KeyParser* p) {
+    return p->introducer == '[' && p->mouse_marker && p->count == 3 &&
+           (p->final == 'M' || p->final == 'm');
+}
+
 int sequence_key(KeyParser* p) {
+    if (is_mouse_report(p)) {
+        p->mouse_button = p->parameters[0];
+        p->mouse_column = p->parameters[1];
+        p->mouse_row = p->parameters[2];
+        p->mouse_pressed = p->final == 'M';
+        return KEY_MOUSE;
+    }
     if (p->marked) return KEY_OTHER_SEQUENCE;
     if (int page = modified_page_key(p)) return page;
     if (p->introducer == 'L')   // linux console F1-F5: ESC [ [ A .. E

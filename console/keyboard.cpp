@@ -7,6 +7,7 @@ namespace {
 int held_byte = -1;     // a key that arrived while the main loop slept
 bool change_seen = false;   // a resize or continue met inside a sequence
 KeyParser parser;
+bool mouse_wanted = false;   // mouse reports reach the caller; otherwise dropped
 long long last_input_ms = 0;   // when the parser last heard from the platform
 
 // The time since the latest answer of the platform, byte or none, is idle
@@ -19,12 +20,18 @@ void note_idle_time(int waited_ms) {
     last_input_ms = now;
 }
 
-// The next key handed out, cursor reports taken on the way; -1: none yet.
+// The next key handed out, cursor reports taken on the way and mouse
+// reports dropped where no screen asked for them; -1: none yet.
 int parsed_key() {
     for (;;) {
         int key = key_parser_take(&parser);
-        if (key != KEY_CURSOR_REPORT) return key;
-        take_cursor_report(parser.report_row, parser.report_column);
+        if (key == KEY_MOUSE && mouse_wanted) {
+            last_mouse = MouseReport{parser.mouse_button, parser.mouse_column, parser.mouse_row,
+                                     parser.mouse_pressed};
+            return key;
+        }
+        if (key != KEY_CURSOR_REPORT && key != KEY_MOUSE) return key;
+        if (key == KEY_CURSOR_REPORT) take_cursor_report(parser.report_row, parser.report_column);
     }
 }
 
@@ -65,6 +72,14 @@ int take_held_key() {
 
 }  // namespace
 
+MouseReport last_mouse{};
+
+bool take_mouse_reports(bool wanted) {
+    bool was = mouse_wanted;
+    mouse_wanted = wanted;
+    return was;
+}
+
 int read_key() {
     if (held_byte >= 0) return take_held_key();
     flush_output();
@@ -90,6 +105,7 @@ void wait_key_or_next_second() {
 
 void reset_keyboard() {
     held_byte = -1;
+    mouse_wanted = false;
     change_seen = false;
     key_parser_reset(&parser);
 }

@@ -58,6 +58,8 @@ bool size_fits(int* columns, int* rows) {
     return *columns >= FRAME_COLUMNS + base_column && *rows >= FRAME_ROWS + base_row;
 }
 
+void prepare_exit_bytes();
+
 // Instead of a garbled frame: one line with both sizes, and nothing else
 // drawn until the terminal is large enough.
 void show_too_small(int columns, int rows) {
@@ -74,16 +76,18 @@ void show_too_small(int columns, int rows) {
     platform_write(notice, sizeof start - 1 + written);
     lowest_row = 1;
     text_flowed = false;
-    platform_set_exit_bytes("\x1b[00m\x1b[?25h\x1b[1;1H\r\n");
+    prepare_exit_bytes();
 }
 
 // The bytes a handler writes on the way out: colour reset, cursor shown, then
 // column 1 of a new line below what was drawn (CR LF there scrolls when the
 // lowest row is the terminal's last).
 void prepare_exit_bytes() {
-    char bytes[48];
-    if (text_flowed) format_text(bytes, sizeof bytes, "\x1b[00m\x1b[?25h\r");
-    else format_text(bytes, sizeof bytes, "\x1b[00m\x1b[?25h\x1b[%d;1H\r\n", lowest_row);
+    char bytes[64];
+    const char* mouse = mouse_exit_bytes();
+    if (muted) format_text(bytes, sizeof bytes, "%s\x1b[00m\x1b[?25h\x1b[1;1H\r\n", mouse);
+    else if (text_flowed) format_text(bytes, sizeof bytes, "%s\x1b[00m\x1b[?25h\r", mouse);
+    else format_text(bytes, sizeof bytes, "%s\x1b[00m\x1b[?25h\x1b[%d;1H\r\n", mouse, lowest_row);
     platform_set_exit_bytes(bytes);
 }
 
@@ -193,6 +197,7 @@ bool screen_changed() {
     muted = false;
     probe_redraw = false;
     clear_screen();
+    resume_mouse();   // after fg the terminal may have had them turned off
     return true;
 }
 
@@ -219,6 +224,8 @@ void note_text_flow() {
     text_flowed = true;
     prepare_exit_bytes();
 }
+
+void refresh_exit_bytes() { prepare_exit_bytes(); }
 
 void note_screen_cleared() {
     lowest_row = 0;

@@ -9,7 +9,8 @@ REM An example menu file for ruxmenu-run, in Shift-JIS.  Each ":X title"
 REM label is an entry; only the lines under the chosen label, up to the
 REM next label, run (with sh; REM lines are left out).  The option words
 REM typed at the prompt are $1, $2, ...; RUXMENU_DIR is this file's
-REM directory.  Exit code 99 ends ruxmenu-run.
+REM directory.  Exit code 99 ends ruxmenu-run.  Entry 8 opens the submenu
+REM tools.bat ("ruxmenu-run --submenu FILE"; RUXMENU_RUN is the wrapper).
 :0 日付と時刻を表示する
 printf '\033[H\033[2J'
 date
@@ -61,6 +62,9 @@ printf '\n-- Enter: back to the menu -- '; read -r answer || echo
 REM 24
 iconv -f CP932 "$RUXMENU_DIR/date.dat" 2>/dev/null | tr -d '\r' || tr -d '\r' <"$RUXMENU_DIR/date.dat"
 printf '\n-- Enter: back to the menu -- '; read -r answer || echo
+:8 ツール (サブメニュー: Esc で戻る)
+# A submenu: the menu of tools.bat over this one; Esc there comes back here.
+"$RUXMENU_RUN" --submenu "$RUXMENU_DIR/tools.bat"
 :9 メニューを終了する
 exit 99
 :A システム情報

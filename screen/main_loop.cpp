@@ -73,8 +73,10 @@ static void redraw_main_screen() {
 // shown, the clock, the seconds and the countdown bar, nothing counted down.
 void restore_main_screen() {
     uint16_t page = current_page;
+    int16_t highlight = highlighted_slot;
     draw_main_screen();
     if (current_page != page) draw_menu_panel(PANEL_FLIP, PANEL_TOP_ROW);
+    if (highlight != NO_HIGHLIGHT) show_highlight(highlight);
     if (bar_shown > 0) draw_countdown_bar(bar_shown);
     if (previous_time[3] == 0x03) return;   // the next tick draws clock and seconds
     draw_large_clock(previous_time, CLOCK_COLUMN, CLOCK_ROW);
@@ -124,12 +126,24 @@ static bool is_entry_key(int key) {
            (key >= 'a' && key <= 'z');
 }
 
-// Acts on one key; true once a launch file has been written.
-static bool dispatch_key(int key) {
+// Enter chooses the lit entry as its key would.
+static int chosen_key(int key) {
+    if ((key == '\r' || key == '\n') && highlighted_slot != NO_HIGHLIGHT)
+        return index_to_key(highlighted_slot);
+    return key;
+}
+
+// Acts on one key: 0 to go on, LAUNCH_KEY_DONE once a launch file has been
+// written, MAIN_LOOP_BACK for Esc in a submenu.
+constexpr int LAUNCH_KEY_DONE = 2;
+static int dispatch_key(int key) {
+    key = chosen_key(key);
+    // Screens it opens take no mouse report as a key; the calendar asks again.
+    take_mouse_reports(false);
     put_str(locate_seq(KEY_CELL_COLUMN, KEY_CELL_ROW));
     if (is_entry_key(key)) {
         int result = write_launch_file(upper_byte(key));
-        if (result == LAUNCH_WRITTEN) return true;
+        if (result == LAUNCH_WRITTEN) return LAUNCH_KEY_DONE;
         // A cancelled option input leaves its box behind: draw afresh.
         if (result != LAUNCH_NO_ENTRY) redraw_main_screen();
     } else if (key == '@') {
@@ -142,17 +156,23 @@ static bool dispatch_key(int key) {
     } else if (key == KEY_F1) {
         show_main_screen_help();
         redraw_main_screen();
-    } else if (key == '\t') {
+    } else if (key == '\t' || key == KEY_PAGE_UP || key == KEY_PAGE_DOWN) {
         draw_menu_panel(PANEL_FLIP, PANEL_TOP_ROW);
     } else if (key == '*') {
+        take_mouse_reports(true);
         show_calendar_screen();
         redraw_main_screen();
+    } else if (is_navigation_key(key)) {
+        move_highlight(key);
+    } else if (key == 0x1B && submenu_mode) {
+        return MAIN_LOOP_BACK;
     }
-    return false;
+    return 0;
 }
 
-// Runs the main screen until a launch file is written; returns 0. Between
-// seconds it sleeps in the console until a key or the next second comes.
+// Runs the main screen until a launch file is written; returns 0 then, or
+// MAIN_LOOP_BACK for Esc in a submenu. Between seconds it sleeps in the
+// console until a key or the next second comes.
 int main_loop() {
     countdown = -1;
     pending_bells = 0;
@@ -160,6 +180,7 @@ int main_loop() {
     force_clock_redraw();
     for (;;) {
         restart_after_key();
+        take_mouse_reports(true);
         int key = -1;
         while (key < 0) {
             tick();
@@ -172,9 +193,13 @@ int main_loop() {
                 restore_main_screen();
                 key = -1;
             }
+            // A report is no key until it makes a click: type-ahead stays.
+            if (key == KEY_MOUSE) key = main_screen_mouse_key();
             // A pending bell rings on the very next pass.
             if (key < 0 && pending_bells == 0) wait_key_or_next_second();
         }
-        if (dispatch_key(key)) return 0;
+        int done = dispatch_key(key);
+        if (done == LAUNCH_KEY_DONE) return 0;
+        if (done == MAIN_LOOP_BACK) return MAIN_LOOP_BACK;
     }
 }

@@ -21,6 +21,7 @@ int draw_menu_panel(int mode, int top_row) {
         current_page = static_cast<uint16_t>(1 - current_page);
     else
         current_page = initial_page;
+    highlighted_slot = NO_HIGHLIGHT;   // drawn over: the page comes up plain
     put_str(color_seq(ATTR_NORMAL));
     for (int r = 0; r < PANEL_ROWS; ++r) {
         put_str(locate_seq(PANEL_COLUMN, top_row + r));

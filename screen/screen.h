@@ -65,7 +65,7 @@ void draw_main_screen();
 void draw_countdown_bar(int n);
 void show_new_day();                // redraws today's month once the date changed
 int draw_menu_panel(int mode, int top_row);
-int main_loop();                    // returns 0 once a launch file was written
+int main_loop();                    // 0 once a launch file was written; MAIN_LOOP_BACK
 void force_clock_redraw();
 // The main screen drawn again as it stands (page, clock, countdown bar), after
 // the terminal was cleared.
@@ -81,4 +81,25 @@ int write_launch_file(int value);   // an upper-case key byte or SLEEP_REQUEST
 char* cmd_file_name(const char* name);
 char* cmd_option_text(const char* text);
 constexpr int EDIT_REDRAW = 1;
+
+// ---- choosing without the entry keys (navigation.cpp) ----
+constexpr int NO_HIGHLIGHT = -1;
+extern int16_t highlighted_slot;   // the entry the arrows lit, or NO_HIGHLIGHT
+extern int mouse_press_target;     // what the last button press went down on; -1: nothing
+// A menu opened by another (the wrapper's --submenu): Esc and a right click
+// on the main screen end it with EXIT_BACK.
+extern bool submenu_mode;
+constexpr int MAIN_LOOP_BACK = 1;    // main_loop's answer to Esc in a submenu
+bool is_navigation_key(int key);     // the arrows, Home and End
+// Lights an entry of the page shown: the first at the first key, then the
+// next or previous one (Down, Up), the next column of the row (Right, Left;
+// the letters page), the first or last (Home, End); round the page, over
+// empty slots. A page without entries gets none.
+void move_highlight(int key);
+void show_highlight(int slot);       // lights slot when it is an entry of the page shown
+// What a mouse report on the main screen means, at the release of a button
+// pressed on the same thing: an entry's key for a left click on it, '*' with
+// the calendar cursor on the day clicked in today's month, Esc for a right
+// click; -1 for anything else (a press, the wheel, a click on nothing).
+int main_screen_mouse_key();
 int edit_line(char* buffer, int* count);   // 0 at CR or LF, -1 at ESC, or EDIT_REDRAW

@@ -154,9 +154,14 @@ void program_entry(int argc, char** argv) {
     fill_defaults();
     look_for_schedule_beside_menu();
     load_schedule();
+    read_menu_stack_environment();
     start_terminal();
+    start_mouse();   // its request leaves with the first frame
     draw_main_screen();
-    main_loop();
+    resume_menu_state();
+    if (main_loop() == MAIN_LOOP_BACK) end_program(EXIT_BACK);
+    save_menu_state();
+    stop_mouse();
     put_str(locate_seq(EXIT_COLUMN, get_exit_row()));
     put_line(color_seq(ATTR_NORMAL));
     end_program(0);

@@ -13,6 +13,8 @@
 //                                 only what it allocated itself
 //   the month lengths of dates    February rewritten before every read
 //   the code conversion tables    built once, the same for every run
+//   the mouse's request, the      set afresh by start_mouse and
+//   state file's name             read_menu_stack_environment at every start
 #include "startup/process_state.h"
 
 #include <cstring>
@@ -28,7 +30,7 @@
 #define PROCESS_VALUES(X)                                                                 \
     /* console */                                                                         \
     X(line_buffer) X(verbose_flag) X(base_column) X(base_row) X(last_second_read)         \
-    X(no_colour)                                                                          \
+    X(no_colour) X(mouse_setting)                                                         \
     /* startup */                                                                         \
     X(menu_file_name) X(start_directory)                                                  \
     /* menu */                                                                            \
@@ -36,6 +38,7 @@
     X(opened_menu_file_name) X(launch_file_path)                                          \
     /* screen */                                                                          \
     X(frame_colour) X(current_page) X(previous_time) X(current_time) X(chime_enabled)     \
+    X(highlighted_slot) X(mouse_press_target) X(submenu_mode)                             \
     /* clock */                                                                           \
     X(clock_character) X(clock_attribute_state)                                           \
     /* calendar */                                                                        \

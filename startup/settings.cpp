@@ -85,10 +85,16 @@ void set_chime(const char* value) {
     else if (value[0] == '1') chime_enabled = true;
 }
 
-// The setting keywords; none begins another. CH= alone does not keep a
+// "MO=": '0' keeps the mouse off, '1' lets it on again; the last one wins.
+void set_mouse(const char* value) {
+    if (value[0] == '0') mouse_setting = false;
+    else if (value[0] == '1') mouse_setting = true;
+}
+
+// The setting keywords; none begins another. CH= and MO= do not keep a
 // command-line word from naming a menu file (is_setting_keyword).
-enum Keyword { KEY_KC, KEY_W, KEY_F, KEY_B, KEY_TC, KEY_DF, KEY_G, KEY_CH, KEYWORD_COUNT };
-const char* const KEYWORDS[KEYWORD_COUNT] = {"KC=", "W=", "F=", "B=", "TC=", "DF=", "G=", "CH="};
+enum Keyword { KEY_KC, KEY_W, KEY_F, KEY_B, KEY_TC, KEY_DF, KEY_G, KEY_CH, KEY_MO, KEYWORD_COUNT };
+const char* const KEYWORDS[KEYWORD_COUNT] = {"KC=", "W=", "F=", "B=", "TC=", "DF=", "G=", "CH=", "MO="};
 
 // The keyword text begins with, or KEYWORD_COUNT.
 int keyword_of(const char* text) {
@@ -117,6 +123,7 @@ void apply_setting(const char* text) {
     case KEY_DF: set_schedule_file(value); break;
     case KEY_G: set_launch_directory(value); break;
     case KEY_CH: set_chime(value); break;
+    case KEY_MO: set_mouse(value); break;
     }
 }
 

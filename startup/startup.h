@@ -30,3 +30,11 @@ bool read_launch_settings(int argc, char** argv);
 // --block, --numbered-block, --entry-title) answered on standard output: the exit status, or -1 when the
 // command line asks none.
 int answer_wrapper_question(int argc, char** argv);
+
+// ---- a menu in a stack of menus (menu_stack.cpp) ----
+// What the wrapper's environment says: a submenu, and the state file.
+void read_menu_stack_environment();
+// On the first frame: the page and lit entry the state file kept, if any.
+void resume_menu_state();
+// After a launch: the page shown and the lit entry into the state file.
+void save_menu_state();

@@ -32,17 +32,23 @@ void put_usage() {
         "  /TC=xx[R]  the clock's pixel character, R for reverse video\n"
         "  /DF=file   schedule file (default date.dat)\n"
         "  /G=dir/    write the launch file as dir/_t.bat (default _T.BAT)\n"
-        "  /CH=0      no hourly chime (CH=1: the chime, the default)\n"));
+        "  /CH=0      no hourly chime (CH=1: the chime, the default)\n"
+        "  /MO=0      no mouse (MO=1: clicks on xterm-like terminals, the default)\n"));
     put_paragraph(own_text_in_locale(
         "Keys: 0-9 A-Z choose, Tab other page, @ redraw, * calendar, ? listing,\n"
-        "Ctrl-C quit. In the calendar the arrows, PgUp, PgDn and Home move too.\n"
+        "F1 help, Ctrl-C quit. Arrows, Home and End light an entry, Enter chooses\n"
+        "it; PgUp and PgDn turn the page; in a submenu Esc goes back. A click\n"
+        "chooses an entry or opens the calendar on a day; a right click goes back.\n"
+        "In the calendar the arrows, PgUp, PgDn and Home move too, Shift or Ctrl\n"
+        "with PgUp and PgDn a year, and a click or the wheel.\n"
         "NO_COLOR set and not empty: no colours, reverse video only.\n"));
     put_paragraph(own_text_in_locale(
         "Files read: the menu file, the schedule file. File written: the launch file,\n"
         "\"menufile key options\" or \"menufile _SLEEP\" after an idle time.\n"));
     put_paragraph(own_text_in_locale(
         "Exit status: 0 launch file written, 1 break key or end of input,\n"
-        "2 the launch file could not be written, 128+n ended by signal n.\n"), true);
+        "2 the launch file could not be written, 5 back from a submenu (Esc),\n"
+        "128+n ended by signal n.\n"), true);
 }
 
 }  // namespace

@@ -39,6 +39,8 @@ const Known KNOWN[] = {
     {"\x1bOd", KEY_LEFT},
     {"\x1b[200~", KEY_OTHER_SEQUENCE}, {"\x1b[?1;2c", KEY_OTHER_SEQUENCE}, {"\x1bx", KEY_OTHER_SEQUENCE},
     {"\x1b[24;1R", KEY_CURSOR_REPORT}, {"\x1b[1;2R", KEY_CURSOR_REPORT},
+    {"\x1b[<0;12;5M", KEY_MOUSE}, {"\x1b[<2;1;1m", KEY_MOUSE}, {"\x1b[<65;230;99M", KEY_MOUSE},
+    {"\x1b[<0;12M", KEY_OTHER_SEQUENCE}, {"\x1b[?0;12;5M", KEY_OTHER_SEQUENCE},
 };
 
 struct Parser {
@@ -103,6 +105,15 @@ TEST(KeyParser, EverySequenceSplitAtEveryByteAndEveryPause) {
                         sscanf(k.bytes.c_str(), "\x1b[%d;%dR", &row, &column);
                         ASSERT_EQ(parser.p.report_row, row);
                         ASSERT_EQ(parser.p.report_column, column);
+                    }
+                    if (k.key == KEY_MOUSE && pause <= KEY_SEQUENCE_BOUND_MS) {
+                        int button = 0, column = 0, row = 0;
+                        char final = 0;
+                        sscanf(k.bytes.c_str(), "\x1b[<%d;%d;%d%c", &button, &column, &row, &final);
+                        ASSERT_EQ(parser.p.mouse_button, button);
+                        ASSERT_EQ(parser.p.mouse_column, column);
+                        ASSERT_EQ(parser.p.mouse_row, row);
+                        ASSERT_EQ(parser.p.mouse_pressed, final == 'M');
                     }
                 }
             }

@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DispatchCase{"TypeAheadDropped", "53", nullptr, 0, false},
                       DispatchCase{"RedrawDropsTypeAhead", "@3", nullptr, 1, false},
                       DispatchCase{"FunctionKey", std::string("\0;", 2), nullptr, 0, false},
-                      DispatchCase{"EscapeSequence", "\x1b[A3", nullptr, 0, false},
+                      DispatchCase{"EscapeSequence", "\x1b[2~3", nullptr, 0, false},
                       DispatchCase{"HighBytes", "\x80\xfc\xff", nullptr, 0, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -73,8 +73,10 @@ run_on_fresh_system() {
 check_entry() {
     run_on_fresh_system "$@"
     [ -z "$missing" ] || fail "${1##*/}, entry $2: a fresh Debian system has no $missing"
-    case $code in
-    0 | 99) ;;
+    # A submenu's menu reads the end of the input typed: it ends with 1.
+    opens=$(LC_ALL=C awk -v k="$2" '$0 ~ "^:" k " " { on = 1; next } on && /^:/ { exit } on && /--submenu/ { print 1 }' "$1")
+    case $code:$opens in
+    0: | 99: | 1:1) ;;
     *) fail "${1##*/}, entry $2 ended with $code: $(cat err)" ;;
     esac
 }

@@ -132,6 +132,11 @@ printf '%s\n' "$@" >"$FAKE/$n.args"
 # What it was handed of the terminal's finding; a finding of its own to note.
 echo "${RUXMENU_TERMINAL-unset} ${RUXMENU_TERMINAL_NOTE:+note}" >"$FAKE/$n.terminal"
 [ ! -f "$FAKE/$n.finding" ] || cp "$FAKE/$n.finding" "$RUXMENU_TERMINAL_NOTE"
+# What a menu hears of the stack: whether it is a submenu, the page and lit
+# entry kept for it (N.resumed); N.state is what it keeps for its next start.
+printf '%s\n' "${RUXMENU_SUBMENU:-}" >"$FAKE/$n.submenu"
+[ ! -f "${RUXMENU_STATE:-}" ] || cp "$RUXMENU_STATE" "$FAKE/$n.resumed"
+[ ! -f "$FAKE/$n.state" ] || cp "$FAKE/$n.state" "$RUXMENU_STATE"
 [ ! -f "$FAKE/$n.launch" ] || cat "$FAKE/$n.launch" >"$launch"
 # An old time stamp, as a file left from before this run would have.
 [ ! -f "$FAKE/$n.old" ] || touch -d '2001-01-01' "$launch"
@@ -1098,6 +1103,44 @@ for keep in "" --keep-screen; do
     fi
 done
 
+# --- Submenus -------------------------------------------------------------------
+
+begin "a submenu goes back to the menu that opened it, where it was left"
+printf ':1 sub\n"$RUXMENU_RUN" --submenu sub.bat\necho after >>trail\n:2 plain\necho plain >>trail\n' >m.bat
+printf ':1 x\necho x\n:9 back\nexit 99\n' >sub.bat
+launch 1 0 "m.bat 1"
+echo "0 1" >plan/1.state
+quits 2 5                  # Esc in the submenu
+launch 3 0 "m.bat 1"
+echo "0 1" >plan/3.state
+launch 4 0 "sub.bat 9"     # the submenu's back entry
+launch 5 0 "m.bat 2"
+quits 6 1
+run m.bat
+expect_rc 1
+[ "$(runs)" -eq 6 ] || fail "$(runs) runs, expected 6"
+[ "$(cat plan/1.submenu plan/2.submenu plan/3.submenu plan/4.submenu plan/5.submenu | tr '\n' /)" = "/1//1//" ] ||
+    fail "told a submenu: $(cat plan/*.submenu | tr '\n' /)"
+[ "$(cat plan/3.resumed 2>/dev/null)" = "0 1" ] || fail "not resumed after Esc in the submenu"
+[ "$(cat plan/5.resumed 2>/dev/null)" = "0 1" ] || fail "not resumed after the submenu's back entry"
+[ ! -e plan/6.resumed ] || fail "a plain entry's next start was resumed"
+[ ! -e plan/2.resumed ] && [ ! -e plan/4.resumed ] || fail "a submenu started with its parent's state"
+[ "$(tr '\n' / <trail)" = "after/after/plain/" ] || fail "the blocks went on as [$(tr '\n' / <trail)]"
+[ "$(sed 's|/_t.bat$||' plan/1.private)" != "$(sed 's|/_t.bat$||' plan/2.private)" ] ||
+    fail "the submenu shares its parent's launch directory"
+
+begin "an end in a submenu eight deep ends every menu of the stack"
+printf ':1 sub\n"$RUXMENU_RUN" --submenu sub.bat\n' >m.bat
+printf ':1 deeper\n"$RUXMENU_RUN" --submenu sub.bat\n' >sub.bat
+launch 1 0 "m.bat 1"
+for n in 2 3 4 5 6 7 8 9; do launch "$n" 0 "sub.bat 1"; done
+quits 10 1                 # Ctrl-C, nine menus deep
+run m.bat
+expect_rc 1
+[ "$(runs)" -eq 10 ] || fail "$(runs) runs, expected 10: the stack went on"
+[ "$(cat plan/10.submenu)" = 1 ] || fail "the deepest menu was not told it is a submenu"
+[ "$(sort -u plan/*.private | wc -l)" -eq 10 ] || fail "the menus of the stack share launch directories"
+
 # --- The example files --------------------------------------------------------
 
 begin "example menu file"
@@ -1124,20 +1167,29 @@ quit=
 for key in $(LC_ALL=C sed -n 's/^:\([0-9A-Z]\) .*/\1/p' "$menu") _SLEEP X; do
     timeout 60 "$wrapper" --program "$real" --run "$menu" "$key" word </dev/null >out 2>err
     rc=$?
-    case $key:$rc in
-    X:65 | [!X]*:0) ;;
-    *:99) quit=$key ;;
+    # A submenu entry opens a menu, which input at its end ends (code 1).
+    opens=$(LC_ALL=C awk -v k="$key" '$0 ~ "^:" k " " { on = 1; next } on && /^:/ { exit } on && /--submenu/ { print 1 }' "$menu")
+    case $key:$rc:$opens in
+    X:65: | [!X]*:0: | *:1:1) ;;
+    *:99:) quit=$key ;;
     *) fail "entry $key ended with $rc: $(cat err)" ;;
     esac
     row24=$(LC_ALL=C awk -v k="$key" '$0 ~ "^:" k " " { on = 1; next } on && /^:/ { exit } on && /^REM 24$/ { print 1 }' "$menu")
     clears=$(LC_ALL=C grep -c "$(printf '\033')\[2J" out)
     case $key:$row24:$rc in
-    _SLEEP:* | X:* | *:*:99) ;;
+    _SLEEP:* | X:* | *:*:99 | *:*:1) ;;
     *:1:*) [ "$clears" -eq 0 ] || fail "entry $key clears the menu above its output" ;;
     *) [ "$clears" -ge 1 ] || fail "entry $key does not start on a clear screen" ;;
     esac
 done
 [ -n "$quit" ] || fail "no entry ends with the quit code"
+[ -n "$(LC_ALL=C grep -l -e '--submenu' "$menu")" ] || fail "no entry opens a submenu"
+# The submenu: Shift-JIS too, its title names the way back, an entry goes back.
+sub=$examples/tools.bat
+iconv -f CP932 -t UTF-8 "$sub" >/dev/null 2>&1 || fail "tools.bat is not Shift-JIS"
+iconv -f CP932 -t UTF-8 "$sub" | grep -q '^REM TITLE=.*Esc' || fail "the submenu's title does not say how to go back"
+LC_ALL=C "$wrapper" --program "$real" --run "$sub" 0 </dev/null >out
+[ $? -eq 99 ] || fail "the submenu has no back entry"
 cp "$menu" "$examples/date.dat" .
 LC_ALL=C "$wrapper" --program "$real" --run menu.bat 2 2026/12/20 </dev/null >out
 [ "$(grep -c ':2026/12/20:' out)" -eq 2 ] || fail "the search entry did not find today's lines: $(cat out)"
