@@ -576,6 +576,11 @@ Z|65|there is no entry Z in m.bat
 1x|65|there is no entry 1x in m.bat
 2|0|entry 2 of m.bat has no commands
 EOF
+# A letter in either case, as the menu screen takes it.
+printf ':C copy\nprintf "[%%s]" "$RUXMENU_KEY" "$@"\n' >c.bat
+LC_ALL=C "$wrapper" --program "$real" --run c.bat c word </dev/null >out 2>err
+expect_rc 0
+[ "$(cat out)" = "[C][word]" ] || fail "key c ran [$(cat out)] $(cat err)"
 
 # --- The menu file as the user names it -------------------------------------------
 
