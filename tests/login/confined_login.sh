@@ -384,7 +384,8 @@ for setting in with without; do
     [ "$setting" = with ] || mv "$etc/confined" "$work/confined"
     env HOME="$work/root-home" FOO='a b' IFS=x PATH="$PATH:/nowhere" \
         "$bin/ruxmenu-run" --run "$etc/menu.bat" 4 </dev/null >/dev/null 2>&1
-    sort "$work/root-home/entry-env" >"$work/env-$setting"
+    # The run's own private directory, a new one each run, aside.
+    grep -v '^RUXMENU_PARENT=' "$work/root-home/entry-env" | sort >"$work/env-$setting"
 done
 mv "$work/confined" "$etc/confined"
 grep -qx "FOO=a b" "$work/env-with" || fail "FOO is gone"
