@@ -3,7 +3,8 @@
 # at dates that have caught faults; then the Debian package is built,
 # installed and purged), once under AddressSanitizer and
 # UndefinedBehaviorSanitizer (without the tests labelled slow, whose inputs
-# at scale take long there), then a short run of every fuzz target. The soaks
+# at scale take long there, and the confined login, whose user's processes
+# su and sshd start without the sanitizers' settings), then a short run of every fuzz target. The soaks
 # (label timing) judge the program against the machine's clock, which a busy
 # machine moves: bench/soak runs them and prints their figures. Warnings are
 # errors. Installs what it needs on a Debian machine.
@@ -53,7 +54,7 @@ sh tests/package/check.sh "$jobs" || package_status=$?
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DRUXMENU_SANITIZE=ON -DRUXMENU_WERROR=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
-(export ASAN_OPTIONS=detect_leaks=0; run_tests build-sanitize -LE "slow|timing")
+(export ASAN_OPTIONS=detect_leaks=0; run_tests build-sanitize -LE "slow|timing|login")
 # Every fuzz target briefly, on its seed corpus: any finding fails the run.
 sh fuzz/run --smoke
 echo "all tests passed"
