@@ -314,3 +314,40 @@ TEST_F(JobControl, ThroughTheWrapperEveryFgBringsTheMenuBack) {
         end_shell();
     }
 }
+
+
+// In a submenu the menus around it stop at once on ^Z, so the shell may
+// continue the job before the submenu's wrapper has stopped, and the program
+// may end while the wrapper's wait was cut short: every round must come back
+// to the menu that opened the submenu, never hang nor end the stack.
+TEST_F(JobControl, InASubmenuFgLeavesEveryMenuOfTheStackWorking) {
+    write_file(dir + "/top.bat", "REM TITLE=TOPMENU\r\n:1 sub\r\n\"$RUXMENU_RUN\" --submenu sub.bat\r\n:9 quit\r\nexit 99\r\n");
+    write_file(dir + "/sub.bat", "REM TITLE=SUBMENU\r\n:0 back\r\nexit 99\r\n");
+    const std::string wrapper = "sh " + std::string(RUXMENU_SOURCE_DIR) + "/ruxmenu-run --program " + PROGRAM;
+    ASSERT_TRUE(start(SHELLS[1]));
+    pty_send(shell, wrapper + " top.bat\r");
+    ASSERT_TRUE(pty_wait_for(shell, "TOPMENU", WAIT_MS));
+    for (int round = 0; round < 20; round++) {
+        size_t mark = shell.output.size();
+        pty_send(shell, "1");
+        ASSERT_TRUE(pty_wait_for(shell, "SUBMENU", WAIT_MS, mark)) << "round " << round;
+        ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, WAIT_MS, shell.output.find("SUBMENU", mark)))
+            << "round " << round;
+        mark = shell.output.size();
+        pty_send(shell, "\x1a");
+        ASSERT_TRUE(pty_wait_for(shell, "$ ", WAIT_MS, mark)) << "round " << round;
+        mark = shell.output.size();
+        pty_send(shell, "fg\r");
+        ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, WAIT_MS, mark)) << "round " << round;
+        usleep(100000);   // the fg's redraw is whole before the key
+        mark = shell.output.size();
+        pty_send(shell, "0");
+        ASSERT_TRUE(pty_wait_for(shell, "TOPMENU", WAIT_MS, mark)) << "round " << round << ": the stack is gone or hangs";
+        ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, WAIT_MS, shell.output.find("TOPMENU", mark)))
+            << "round " << round;
+    }
+    size_t mark = shell.output.size();
+    pty_send(shell, "\x03");
+    ASSERT_TRUE(pty_wait_for(shell, "$ ", WAIT_MS, mark));
+    expect_terminal_as_before("after the stack");
+}

@@ -45,6 +45,7 @@ void note_screen_change(int) {
 }
 
 void note_stop(int) {
+    continued = 0;   // a continue after this one means the job went on before we stopped
     stop_asked = 1;
     wake_the_loop();
 }
@@ -211,10 +212,10 @@ void on_fatal(int signal_number) {
 // (its "Stopped" line and prompt below the frame), then the process stops.
 // A shell that took the terminal back before the mode went back (the job's
 // other processes, a wrapper, stopped first) stops us on the way with
-// SIGTTOU; its fg continues us there, and stopping again would leave the job
-// stopped with nobody to continue it.
+// SIGTTOU, or continues the job before we got here; its fg has continued us
+// then, and stopping now would leave the job stopped with nobody to
+// continue it.
 void stop_here() {
-    continued = 0;
     write_exit_bytes_held();
     restore_terminal(TCSANOW);
     if (!continued) {
