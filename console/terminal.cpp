@@ -33,6 +33,7 @@ bool muted = false;
 int lowest_row = 0;       // the lowest screen row a cursor position went to
 bool text_flowed = true;  // formatted text scrolled after the last position
 
+#ifndef RUXMENU_NO_TERMINAL_PROBE
 void send_probe() {
     char probe[64];
     int length = format_text(probe, sizeof probe, "%s%s", locate_seq(1, 1), PROBE_TAIL);
@@ -42,6 +43,7 @@ void send_probe() {
     reports_seen = 0;
     probe_deadline = platform_milliseconds() + PROBE_BOUND_MS;
 }
+#endif
 
 int measured_form() {
     bool same_row_1 = report_rows[0] == report_rows[1];
