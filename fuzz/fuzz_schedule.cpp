@@ -84,16 +84,23 @@ int anniversaries_on(int month, int day) {
 }
 
 // Each listed line is a cursor sequence and 46 columns; the schedule file is
-// read only for a day with the schedule bit, and then lists at least one line.
+// read only for a day with the schedule bit, and then lists each of its lines
+// once, down to the screen's last row, which holds the last line or says how
+// many more there are.
 void check_listing(int month, int day) {
+    constexpr int first_row = 15;
     size_t before = fuzz_output().size();
-    int rows = list_day_entries(month, day, 15) - 15;
+    int rows = list_day_entries(month, day, first_row) - first_row;
     size_t written = fuzz_output().size() - before;
     fuzz_require(written == 5 + static_cast<size_t>(rows) * (8 + 46), "listed lines are 46 columns");
-    int schedule_rows = rows - anniversaries_on(month, day) - (holiday_name(month, day) != nullptr);
+    int other_rows = anniversaries_on(month, day) + (holiday_name(month, day) != nullptr);
+    int schedule_rows = rows - other_rows;
     bool in_table = month >= 1 && month <= 12 && day >= 1 && day <= 31;
     int lines = in_table ? expected_lines[(month - 1) * 31 + (day - 1)] : 0;
-    fuzz_require(schedule_rows == lines, "a day lists each of its schedule lines once");
+    int room = last_screen_row() - (first_row + other_rows);   // rows above the last one
+    if (room < 0) room = 0;
+    int shown = lines <= room + 1 ? lines : room + 1;
+    fuzz_require(schedule_rows == shown, "a day lists each of its schedule lines once, as many as fit");
 }
 
 // The dump under "Raduze": a heading and 12 rows of 31 hex digits, the low

@@ -86,9 +86,10 @@ void restore_main_screen() {
     put_char(previous_time[7]);
 }
 
-static void restart_after_key() {
+static void restart_after_key(bool keep_type_ahead) {
     // 32 bits: every sleep line up to 32767 minutes (22 days) counts whole.
     if (sleep_minutes != 0) countdown = static_cast<int32_t>(sleep_minutes) * 60 + 1;
+    if (keep_type_ahead) return;
     // Type-ahead goes; a screen that needs drawing again does not.
     bool redraw = false;
     for (int key; (key = poll_key()) >= 0;) redraw = redraw || key == KEY_REDRAW;
@@ -119,6 +120,12 @@ static void show_calendar_screen() {
         cursor_month = month;
         cursor_day = day;
     }
+}
+
+// Moving the highlight or turning the page chooses nothing, so the keys
+// typed behind it (Down Down Enter in one burst) still count.
+static bool is_browsing_key(int key) {
+    return is_navigation_key(key) || key == KEY_PAGE_UP || key == KEY_PAGE_DOWN;
 }
 
 static bool is_entry_key(int key) {
@@ -178,8 +185,9 @@ int main_loop() {
     pending_bells = 0;
     bar_shown = -1;
     force_clock_redraw();
+    bool keep_type_ahead = false;
     for (;;) {
-        restart_after_key();
+        restart_after_key(keep_type_ahead);
         take_mouse_reports(true);
         int key = -1;
         while (key < 0) {
@@ -198,6 +206,7 @@ int main_loop() {
             // A pending bell rings on the very next pass.
             if (key < 0 && pending_bells == 0) wait_key_or_next_second();
         }
+        keep_type_ahead = is_browsing_key(key);
         int done = dispatch_key(key);
         if (done == LAUNCH_KEY_DONE) return 0;
         if (done == MAIN_LOOP_BACK) return MAIN_LOOP_BACK;

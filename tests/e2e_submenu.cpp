@@ -22,13 +22,14 @@ std::string click(int column, int row, int button = 0) {
 }
 
 // A menu titled title whose entry 1 opens next as a submenu (none: a plain
-// entry that leaves a mark), and whose entry B, on the letters page, leaves
-// a mark of its own, and RAN on the screen for a second.
+// entry that leaves a mark), whose entry 2 waits half a minute, and whose
+// entry B, on the letters page, leaves a mark of its own, and RAN on the
+// screen for a second.
 std::string menu(const std::string& title, const std::string& next) {
     std::string opens = next.empty() ? "echo " + title + " >>ran\n"
                                      : "\"$RUXMENU_RUN\" --submenu \"$RUXMENU_DIR/" + next + "\"\n";
-    return "REM TITLE=" + title + "\n:0 nothing\n:1 open\n" + opens + ":B letter\necho " + title +
-           "-B >>ran\nprintf RAN; sleep 1\n";
+    return "REM TITLE=" + title + "\n:0 nothing\n:1 open\n" + opens + ":2 wait\nprintf WAITING; sleep 30\n" +
+           ":B letter\necho " + title + "-B >>ran\nprintf RAN; sleep 1\n";
 }
 
 struct Submenus : ::testing::Test {
@@ -101,6 +102,15 @@ struct Submenus : ::testing::Test {
         }
         ADD_FAILURE() << title << " did not come back";
     }
+    // The menu titled title drawn anew: the text gone is gone from the screen.
+    bool wait_drawn_without(const std::string& title, const std::string& gone) {
+        for (long long deadline = pty_now_ms() + PTY_PATIENCE_MS; pty_now_ms() < deadline;) {
+            std::string now = screen();
+            if (now.find(title) != std::string::npos && now.find(gone) == std::string::npos) return true;
+            usleep(20000);
+        }
+        return false;
+    }
     std::string file(const std::string& name) { return read_file(dir + "/" + name); }
 };
 
@@ -145,4 +155,27 @@ TEST_F(Submenus, ThreeDeepWithKeysClicksEscAndOneCtrlC) {
     std::string shown = tmux("capture-pane -p");
     EXPECT_EQ(shown.find("<<"), std::string::npos) << "a clean screen:\n" << shown;
     EXPECT_EQ(shown.find("ENDED"), 0u) << "on the top row of a cleared screen:\n" << shown;
+}
+
+// Ctrl-C during an entry of the deepest menu reaches the shells of the
+// blocks that opened it too; it must end that entry alone: one line about
+// it, one key, the menu again, and Esc back through every level.
+TEST_F(Submenus, CtrlCDuringAnEntryEndsThatEntryAloneThreeDeep) {
+    key("1", "<< ONE >>");
+    key("1", "<< TWO >>");
+    key("2", "WAITING");
+    key("C-c", "SIGINT");
+    usleep(300000);   // a menu above that took it for its own would say so by now
+    std::string paused = tmux("capture-pane -p");
+    EXPECT_NE(paused.find("[2] wait: ended by SIGINT"), std::string::npos) << paused;
+    EXPECT_EQ(paused.find("[1] open"), std::string::npos) << "a menu above paused too:\n" << paused;
+    tmux("send-keys Space");
+    EXPECT_TRUE(wait_drawn_without("<< TWO >>", "SIGINT")) << tmux("capture-pane -p");
+    tmux("send-keys Escape");
+    EXPECT_TRUE(wait_drawn_without("<< ONE >>", "SIGINT")) << tmux("capture-pane -p");
+    tmux("send-keys Escape");
+    EXPECT_TRUE(wait_drawn_without("<< TOP >>", "SIGINT")) << tmux("capture-pane -p");
+    key("C-c", "ENDED");
+    EXPECT_EQ(file("code"), "1\n");
+    EXPECT_EQ(file("before"), file("after")) << "stty -g before and after";
 }

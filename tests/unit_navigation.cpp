@@ -145,6 +145,23 @@ TEST_F(Navigation, TheHighlightStaysInsideItsCell) {
     }
 }
 
+// Keys typed behind a move or a page turn in one burst still count (a paste,
+// a fast typist over ssh); behind Tab, the menu's own page key, they go.
+TEST_F(Navigation, KeysTypedBehindAMoveStillCount) {
+    const struct {
+        std::string burst;
+        const char* launched;
+    } cases[] = {{DOWN + DOWN + "\r", "MENU.BAT 2 \r\n"},
+                 {PAGE_DOWN + DOWN + DOWN + "\r", "MENU.BAT C \r\n"},
+                 {END + "7", "MENU.BAT 7 \r\n"},
+                 {"\t" + DOWN + "\r", "<missing>"}};
+    for (const auto& c : cases) {
+        again();
+        run_steps({c.burst});
+        EXPECT_EQ(launch_file(), c.launched) << c.burst;
+    }
+}
+
 // A resize draws the screen again as it stood: the lit entry stays lit and
 // Enter still chooses it.
 TEST_F(Navigation, AResizeKeepsTheHighlight) {
