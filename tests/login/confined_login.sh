@@ -218,7 +218,7 @@ attempts() {
     start_case "$way: the entry's environment is the one the wrapper built"
     rm -f "$home/entry-env"
     menu_works "$s" || fail "the entry did not run"
-    for variable in ENV BASH_ENV LD_PRELOAD FOO XDG_CONFIG_HOME SSH_ORIGINAL_COMMAND; do
+    for variable in ENV BASH_ENV LD_PRELOAD FOO XDG_CONFIG_HOME SSH_ORIGINAL_COMMAND IFS; do
         ! grep -q "^$variable=" "$home/entry-env" || fail "$variable reached the entry"
     done
     grep -qx "PATH=/usr/local/bin:/usr/bin:/bin" "$home/entry-env" || fail "PATH: $(grep ^PATH= "$home/entry-env")"
@@ -226,7 +226,9 @@ attempts() {
     grep -qx "HOME=$home" "$home/entry-env" || fail "HOME: $(grep ^HOME= "$home/entry-env")"
     grep -qx "USER=$user" "$home/entry-env" || fail "USER: $(grep ^USER= "$home/entry-env")"
 
-    # Option texts reach the block as words, never as commands.
+    # Option texts reach the block as words, never as commands. The runs are
+    # counted afresh for each way, or an earlier way's would stand for them.
+    rm -f "$home/words-runs"
     runs=0
     for text in ';touch MARK1' '$(touch MARK2)' '`touch MARK3`' "$(printf 'x%.0s' $(seq 300))"; do
         start_case "$way: option text [$(printf '%.20s' "$text")]"
@@ -349,6 +351,12 @@ hang_up_case() {
     [ ! -e "$home/long-ended" ] || fail "the entry went on after the hang-up"
 }
 signal_wrapper() { kill -HUP "$(pgrep -o -u "$user" -f "$bin/ruxmenu-run")"; }
+# su (the pane's first process or its child) ended as a shutdown ends it: su
+# passes SIGTERM on to the wrapper and kills it two seconds later.
+terminate_su() {
+    su_pid=$(pgrep -P "$2" -x su) || su_pid=$2
+    kill -TERM "$su_pid"
+}
 close_terminal() { T kill-session -t "$1"; }
 kill_client() { kill -KILL "$2"; }
 
@@ -365,13 +373,13 @@ refused_case() {
 # --- su -l ------------------------------------------------------------------------
 
 attempts su "env ENV=$work/startup.sh BASH_ENV=$work/startup.sh FOO=1 LD_PRELOAD=$work/preload.so su -l $user"
-start_case "su: the caller's ENV and BASH_ENV with su (no -l), which keeps them"
-start plain "env ENV=$work/startup.sh BASH_ENV=$work/startup.sh FOO=1 XDG_CONFIG_HOME=$work su $user"
+start_case "su: the caller's ENV, BASH_ENV and IFS with su (no -l), which keeps them"
+start plain "env ENV=$work/startup.sh BASH_ENV=$work/startup.sh FOO=1 XDG_CONFIG_HOME=$work IFS=x su $user"
 shows plain CONFINED-TEST || fail "no menu: $(screen plain)"
 rm -f "$home/entry-env"
 menu_works plain || fail "the entry did not run"
 no_shell plain
-for variable in ENV BASH_ENV FOO XDG_CONFIG_HOME; do
+for variable in ENV BASH_ENV FOO XDG_CONFIG_HOME IFS; do
     ! grep -q "^$variable=" "$home/entry-env" || fail "$variable reached the entry"
 done
 keys plain 9
@@ -393,6 +401,7 @@ cmp -s "$work/env-with" "$work/env-without" || fail "the environments differ: $(
 
 hang_up_case su "su -l $user" signal_wrapper "SIGHUP from outside"
 hang_up_case su "su -l $user" close_terminal "the terminal closed"
+hang_up_case su "su -l $user" terminate_su "su ended by SIGTERM"
 
 chown "$user" "$etc/menu.bat"
 refused_case "the menu file owned by the user" "$etc/menu.bat"
@@ -408,7 +417,7 @@ mv "$etc/menu.bat" "$work/menu.bat"
 cp "$work/menu.bat" "$home/menu.bat"
 chown "$user" "$home/menu.bat"
 ln -s "$home/menu.bat" "$etc/menu.bat"
-refused_case "the menu file a link into the user's home" "$etc/menu.bat"
+refused_case "the menu file a link into the user's home" "$home/menu.bat"
 rm -f "$etc/menu.bat" "$home/menu.bat"
 refused_case "no menu at all: a message, not a hang" "$etc/menu.bat"
 mv "$work/menu.bat" "$etc/menu.bat"
@@ -456,11 +465,18 @@ ssh_part() {
     cp "$ssh/user_key.pub" "$ssh/authorized_keys"
     chmod 755 "$ssh"
     chmod 644 "$ssh/authorized_keys"
-    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])') ||
-        { echo "SKIP ssh part: no free port"; return; }
+    # Two ports: on the second a ForceCommand runs the menu for a user whose
+    # shell is /bin/sh.
+    ports=$(python3 -c 'import socket
+a, b = socket.socket(), socket.socket()
+a.bind(("127.0.0.1", 0)); b.bind(("127.0.0.1", 0))
+print(a.getsockname()[1], b.getsockname()[1])') || { echo "SKIP ssh part: no free port"; return; }
+    port=${ports% *}
+    forced_port=${ports#* }
     cat >"$ssh/sshd_config" <<EOF
 ListenAddress 127.0.0.1
 Port $port
+Port $forced_port
 HostKey $ssh/host_key
 PidFile $ssh/sshd.pid
 AuthorizedKeysFile $ssh/authorized_keys
@@ -473,6 +489,10 @@ AllowUsers $user
 AcceptEnv LANG LC_* ENV BASH_ENV FOO
 PermitUserEnvironment no
 LogLevel VERBOSE
+Match LocalPort $forced_port
+    ForceCommand exec $bin/ruxmenu-run --confined
+    DisableForwarding yes
+    PermitUserRC no
 EOF
     /usr/sbin/sshd -D -f "$ssh/sshd_config" -E "$ssh/sshd.log" &
     sshd_pid=$!
@@ -509,6 +529,20 @@ EOF
     none_left
 
     hang_up_case ssh "$login" kill_client "the connection killed"
+
+    # The set-up for SSH alone: the user's shell /bin/sh runs the ForceCommand.
+    usermod -s /bin/sh "$user"
+    forced=$(printf '%s' "$login" | sed "s/ -p $port / -p $forced_port /")
+    attempts forced "$forced"
+    start_case "forced: a command of the user's is never run"
+    start command "$(printf '%s' "$client" | sed "s/ -p $port / -p $forced_port /") -tt $user@127.0.0.1 'touch $home/MARK1; $probe'"
+    shows command CONFINED-TEST || fail "no menu: $(screen command)"
+    no_shell command
+    keys command 9
+    ends command || fail "no end"
+    none_left
+    hang_up_case forced "$forced" kill_client "the connection killed"
+    usermod -s "$bin/ruxmenu-run" "$user"
 }
 ssh_part
 
