@@ -23,7 +23,10 @@ void platform_write(const char* bytes, size_t count);
 // a negative timeout waits for ever. End of input or a hang-up ends the program (code 1).
 // A read never blocks past the wait; a stop (^Z) is handled here: the
 // terminal is given back, the process stops, and after the continue the
-// answer is PLATFORM_SCREEN_CHANGED.
+// answer is PLATFORM_SCREEN_CHANGED. So is a terminal another process group
+// took without stopping us, seen when a wait runs out: the process waits
+// stopped until it is in the foreground again, or ends (code 1) where it
+// never can be.
 int platform_read_byte(int timeout_ms);
 // Local date and time, and the milliseconds of the current second; the epoch
 // (1970-01-01 00:00:00) for a clock beyond what local time can express.

@@ -40,6 +40,8 @@ void on_break(int);
 void install_fatal_handlers();
 void stop_here();
 void take_terminal_again();
+bool terminal_lost();
+void wait_after_losing_the_terminal();
 void end_with_the_parent();
 [[noreturn]] void output_gone();
 
