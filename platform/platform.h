@@ -69,6 +69,9 @@ const char* platform_translation(const char* english, int form);
 constexpr int PLATFORM_SCREEN_CHANGED = -2;
 // Standard input and output are one terminal that can answer cursor reports.
 bool platform_is_terminal();
+// ^Z stops the program until fg: the terminal is its input and whoever
+// started it left SIGTSTP to it (a confined login ignores it).
+bool platform_can_stop();
 bool platform_terminal_size(int* columns, int* rows);   // false when unknown
 // How screen bytes reach the terminal.
 constexpr int OUTPUT_SJIS = 0;         // unchanged (Shift-JIS, or not a terminal)

@@ -347,6 +347,30 @@ TEST_F(JobControl, AJobThatLostTheTerminalWaitsStoppedUntilFg) {
     }
 }
 
+// F1 names Ctrl-Z where it stops the program, and not where whoever started
+// the program left SIGTSTP ignored (a confined login shell does).
+TEST_F(JobControl, TheHelpNamesCtrlZOnlyWhereItStopsTheProgram) {
+    struct Case {
+        const char* what;
+        std::string command;
+        bool named;
+    } cases[] = {
+        {"SIGTSTP at its default", "exec " + PROGRAM + " m.bat", true},
+        {"SIGTSTP ignored", "trap '' TSTP; exec " + PROGRAM + " m.bat", false},
+    };
+    for (const Case& c : cases) {
+        shell = pty_start({"/bin/sh", "-c", c.command}, {"LC_ALL=C"}, dir);
+        ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, WAIT_MS)) << c.what;
+        size_t mark = shell.output.size();
+        pty_send(shell, "\x1bOP");
+        ASSERT_TRUE(pty_wait_for(shell, "Press any key", WAIT_MS, mark)) << c.what;
+        EXPECT_EQ(shell.output.find("Ctrl-Z", mark) != std::string::npos, c.named) << c.what;
+        pty_send(shell, "3\x03");
+        EXPECT_EQ(pty_finish(shell, WAIT_MS), 1) << c.what;
+        shell.pid = -1;
+    }
+}
+
 // Through the wrapper, ^Z stops the wrapper's shell and the program at once,
 // and the interactive shell may take the terminal back before the program has
 // given back its mode: that stops the program on its way to stopping, and fg

@@ -35,7 +35,7 @@ void restore_terminal(int when);
 void enter_raw_mode();
 bool wait_for_foreground();
 void install(int signal_number, void (*handler)(int));
-void install_unless_ignored(int signal_number, void (*handler)(int));
+bool install_unless_ignored(int signal_number, void (*handler)(int));
 void on_break(int);
 void install_fatal_handlers();
 void stop_here();

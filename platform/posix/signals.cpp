@@ -273,12 +273,14 @@ void take_terminal_again() {
     screen_change = 1;   // the screen may show anything now
 }
 
-// A signal ignored by whoever started us (nohup, a background job) stays ignored.
-void install_unless_ignored(int signal_number, void (*handler)(int)) {
+// A signal ignored by whoever started us (nohup, a background job) stays
+// ignored; true when the handler was installed.
+bool install_unless_ignored(int signal_number, void (*handler)(int)) {
     struct sigaction current;
     if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
-        return;
+        return false;
     install(signal_number, handler);
+    return true;
 }
 
 // Every signal whose default action ends the process gives the terminal back
