@@ -115,6 +115,8 @@ int poll_key();                 // -1 when no key is waiting, else the key
 void wait_key_or_next_second();
 // Forgets held bytes and a sequence cut off: a harness's next run starts clean.
 void reset_keyboard();
+// Ctrl-Z stops the program until fg here (not where SIGTSTP was left ignored).
+bool stop_key_works();
 // Mouse reports come as KEY_MOUSE only while a screen wants them (the main
 // screen, the calendar); elsewhere (the option input, the help screens) they
 // are dropped whole. Returns the previous choice.

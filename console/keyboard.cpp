@@ -110,6 +110,8 @@ void reset_keyboard() {
     key_parser_reset(&parser);
 }
 
+bool stop_key_works() { return platform_can_stop(); }
+
 void finish_probe() {
     // Ends at the first wait that brings nothing, whatever the clock says.
     int ms = probe_wait_ms();

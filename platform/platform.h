@@ -23,7 +23,10 @@ void platform_write(const char* bytes, size_t count);
 // a negative timeout waits for ever. End of input or a hang-up ends the program (code 1).
 // A read never blocks past the wait; a stop (^Z) is handled here: the
 // terminal is given back, the process stops, and after the continue the
-// answer is PLATFORM_SCREEN_CHANGED.
+// answer is PLATFORM_SCREEN_CHANGED. So is a terminal another process group
+// took without stopping us, seen when a wait runs out: the process waits
+// stopped until it is in the foreground again, or ends (code 1) where it
+// never can be.
 int platform_read_byte(int timeout_ms);
 // Local date and time, and the milliseconds of the current second; the epoch
 // (1970-01-01 00:00:00) for a clock beyond what local time can express.
@@ -66,6 +69,9 @@ const char* platform_translation(const char* english, int form);
 constexpr int PLATFORM_SCREEN_CHANGED = -2;
 // Standard input and output are one terminal that can answer cursor reports.
 bool platform_is_terminal();
+// ^Z stops the program until fg: the terminal is its input and whoever
+// started it left SIGTSTP to it (a confined login ignores it).
+bool platform_can_stop();
 bool platform_terminal_size(int* columns, int* rows);   // false when unknown
 // How screen bytes reach the terminal.
 constexpr int OUTPUT_SJIS = 0;         // unchanged (Shift-JIS, or not a terminal)

@@ -1,6 +1,12 @@
 // F1 on the main screen: every key of the screen and the way out.
 #include "screen/screen.h"
 
+namespace {
+
+const char LEFT_OUT[] = "";   // a line the help does not show; those below it move up
+
+}  // namespace
+
 void show_main_screen_help() {
     const char* const lines[] = {
         own_text("Keys of the menu screen"),
@@ -14,9 +20,7 @@ void show_main_screen_help() {
         own_text("?             what the menu file holds, then the calendar marks"),
         own_text("@             draw the screen again"),
         own_text("F1            this help"),
-#ifndef _WIN32
-        own_text("Ctrl-Z        stop the menu for now; fg brings it back"),
-#endif
+        stop_key_works() ? own_text("Ctrl-Z        stop the menu for now; fg brings it back") : LEFT_OUT,
         own_text("Ctrl-C        quit the menu; no entry runs"),
         nullptr,
         own_text("At an option prompt Enter runs the entry, Esc goes back to the menu"),
@@ -24,5 +28,9 @@ void show_main_screen_help() {
         nullptr,
         own_text("Press any key to go back to the menu."),
     };
-    show_help_screen(lines, static_cast<int>(sizeof lines / sizeof lines[0]));
+    const char* shown[sizeof lines / sizeof lines[0]];
+    int count = 0;
+    for (const char* line : lines)
+        if (line != LEFT_OUT) shown[count++] = line;
+    show_help_screen(shown, count);
 }

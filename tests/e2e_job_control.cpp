@@ -1,6 +1,7 @@
 // The program as a job of an interactive dash and bash: started in the
 // background, stopped and sent there, a key racing ^Z, killed while it
-// waits, and its parent killed under it. After each the shell's terminal has
+// waits, its parent killed under it, and the job's first process killed,
+// which leaves it without the terminal. After each the shell's terminal has
 // the mode (stty -g) and the file status flags it had before.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -134,6 +135,21 @@ struct JobControl : TemporaryDirectory {
         EXPECT_EQ(terminal_mode(shell.master), before) << what;
         EXPECT_FALSE(nonblocking(shell.pid)) << what;
     }
+    // After fg the screen is drawn (drawn first) in raw mode, and entry 1
+    // launches from it.
+    void fg_then_choose(const std::string& what, const std::string& drawn) {
+        size_t mark = shell.output.size();
+        pty_send(shell, "fg\r");
+        ASSERT_TRUE(pty_wait_for(shell, drawn, WAIT_MS, mark)) << what;
+        ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, WAIT_MS, mark)) << what;
+        EXPECT_NE(terminal_mode(shell.master), before) << what << ": raw in the foreground";
+        usleep(100000);   // the frame is whole before the key
+        mark = shell.output.size();
+        pty_send(shell, "1");
+        ASSERT_TRUE(pty_wait_for(shell, "$ ", WAIT_MS, mark)) << what;
+        EXPECT_EQ(read_file(dir + "/_T.BAT"), "m.bat 1 \r\n") << what;
+        expect_terminal_as_before(what + ": after the launch");
+    }
 };
 
 }  // namespace
@@ -147,15 +163,7 @@ TEST_F(JobControl, StartedInTheBackgroundItDrawsNothingUntilBroughtToTheForegrou
         EXPECT_EQ(shell.output.find(PROBE, mark), std::string::npos) << kind.name;
         EXPECT_EQ(shell.output.find(SECONDS_CELL, mark), std::string::npos) << kind.name;
         expect_terminal_as_before(std::string(kind.name) + ": in the background");
-        mark = shell.output.size();
-        pty_send(shell, "fg\r");
-        ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, WAIT_MS, mark)) << kind.name;
-        EXPECT_NE(terminal_mode(shell.master), before) << kind.name << ": raw in the foreground";
-        mark = shell.output.size();
-        pty_send(shell, "1");
-        ASSERT_TRUE(pty_wait_for(shell, "$ ", WAIT_MS, mark)) << kind.name;
-        EXPECT_EQ(read_file(dir + "/_T.BAT"), "m.bat 1 \r\n") << kind.name;
-        expect_terminal_as_before(std::string(kind.name) + ": after the launch");
+        fg_then_choose(kind.name, SECONDS_CELL);
         end_shell();
     }
 }
@@ -285,6 +293,81 @@ TEST_F(JobControl, TheProgramEndsWhenItsParentIsKilled) {
         EXPECT_EQ(shell.output.find("after", mark), std::string::npos) << signal_number;
         expect_terminal_as_before("parent killed by " + std::to_string(signal_number));
         end_shell();
+    }
+}
+
+// The job's first process killed under the program's parent (as when a
+// `su -l` is killed): the shell takes the terminal back while the program's
+// process group, orphaned, goes on without being stopped. The program must
+// not draw over the shell's prompt; it ends, the terminal given back. The
+// `exit` after each command keeps sh from running its last command in place.
+TEST_F(JobControl, AJobThatLostTheTerminalDrawsNothingMoreAndEnds) {
+    for (const ShellKind& kind : SHELLS) {
+        ASSERT_TRUE(start(kind)) << kind.name;
+        pty_send(shell, "sh -c 'sh -c \"" + PROGRAM + " m.bat; exit 3\"; exit 4'\r");
+        ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, WAIT_MS)) << kind.name;
+        pid_t outer = child_named(shell.pid, "sh");
+        ASSERT_GT(outer, 0) << kind.name;
+        pid_t inner = child_named(outer, "sh");
+        ASSERT_GT(inner, 0) << kind.name << ": sh ran its last command in place";
+        pid_t program = child_named(inner, "ruxmenu");
+        ASSERT_GT(program, 0) << kind.name;
+        size_t mark = shell.output.size();
+        pty_kill(outer, SIGKILL);
+        ASSERT_TRUE(pty_wait_for(shell, "$ ", WAIT_MS, mark)) << kind.name;
+        size_t prompt = shell.output.find("$ ", mark);
+        pty_wait_for(shell, "\x01 never sent", 1500);   // a program left drawing shows its seconds
+        EXPECT_EQ(shell.output.find(SECONDS_CELL, prompt), std::string::npos)
+            << kind.name << ": drawn over the prompt";
+        EXPECT_TRUE(ends_within(program, WAIT_MS)) << kind.name;
+        expect_terminal_as_before(std::string(kind.name) + ": after the job lost the terminal");
+        end_shell();
+    }
+}
+
+// The terminal handed to the shell behind the program's back, its process
+// group kept (a background perl that ignores SIGTTOU does it): the program
+// waits, stopped, as in the background, the mode given back, and fg brings
+// the screen back as after ^Z.
+TEST_F(JobControl, AJobThatLostTheTerminalWaitsStoppedUntilFg) {
+    const std::string hand_over =
+        "(sleep 1; perl -MPOSIX -e '$SIG{TTOU} = \"IGNORE\"; tcsetpgrp(0, $ARGV[0]) or exit 1' $$) & ";
+    for (const ShellKind& kind : SHELLS) {
+        ASSERT_TRUE(start(kind)) << kind.name;
+        pty_send(shell, hand_over + PROGRAM + " m.bat\r");
+        ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, WAIT_MS)) << kind.name;
+        size_t mark = shell.output.size();
+        ASSERT_TRUE(pty_wait_for(shell, "$ ", WAIT_MS, mark)) << kind.name;
+        ASSERT_TRUE(listed_stopped()) << kind.name;
+        EXPECT_EQ(shell.output.find(SECONDS_CELL, shell.output.find("$ ", mark)), std::string::npos)
+            << kind.name << ": drawn over the prompt";
+        expect_terminal_as_before(std::string(kind.name) + ": stopped");
+        fg_then_choose(kind.name, CLEAR);   // the whole screen again
+        end_shell();
+    }
+}
+
+// F1 names Ctrl-Z where it stops the program, and not where whoever started
+// the program left SIGTSTP ignored (a confined login shell does).
+TEST_F(JobControl, TheHelpNamesCtrlZOnlyWhereItStopsTheProgram) {
+    struct Case {
+        const char* what;
+        std::string command;
+        bool named;
+    } cases[] = {
+        {"SIGTSTP at its default", "exec " + PROGRAM + " m.bat", true},
+        {"SIGTSTP ignored", "trap '' TSTP; exec " + PROGRAM + " m.bat", false},
+    };
+    for (const Case& c : cases) {
+        shell = pty_start({"/bin/sh", "-c", c.command}, {"LC_ALL=C"}, dir);
+        ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, WAIT_MS)) << c.what;
+        size_t mark = shell.output.size();
+        pty_send(shell, "\x1bOP");
+        ASSERT_TRUE(pty_wait_for(shell, "Press any key", WAIT_MS, mark)) << c.what;
+        EXPECT_EQ(shell.output.find("Ctrl-Z", mark) != std::string::npos, c.named) << c.what;
+        pty_send(shell, "3\x03");
+        EXPECT_EQ(pty_finish(shell, WAIT_MS), 1) << c.what;
+        shell.pid = -1;
     }
 }
 

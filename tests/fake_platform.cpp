@@ -51,6 +51,7 @@ int exit_code = 0;
 bool terminal = false;
 int terminal_columns = 80;
 int terminal_rows = 25;
+bool can_stop = true;   // platform_can_stop, unless a test says otherwise
 struct Resize {
     long long at_ms;
     int columns, rows;
@@ -162,6 +163,7 @@ void fake_reset(long long origin_s) {
     terminal = false;
     terminal_columns = 80;
     terminal_rows = 25;
+    can_stop = true;
     resizes.clear();
     resize_next = 0;
     probe_answer = ANSWER_NONE;
@@ -369,6 +371,8 @@ void fake_set_terminal(bool is_terminal, int columns, int rows) {
     terminal_rows = rows;
 }
 
+void fake_set_can_stop(bool stoppable) { can_stop = stoppable; }
+
 void fake_resize_at(long long at_ms, int columns, int rows) {
     resizes.push_back({at_ms, columns, rows});
 }
@@ -388,6 +392,8 @@ void fake_set_environment(const std::string& name, const char* value) {
 }
 
 bool platform_is_terminal() { return terminal; }
+
+bool platform_can_stop() { return can_stop; }
 
 bool platform_terminal_size(int* columns, int* rows) {
     if (!terminal) return false;

@@ -33,6 +33,8 @@ int fake_run_entry(const std::vector<std::string>& arguments);
 
 // The terminal: not a terminal unless set (then no probe, no size check).
 void fake_set_terminal(bool terminal, int columns = 80, int rows = 25);
+// Whether ^Z can stop the program (platform_can_stop); true unless set.
+void fake_set_can_stop(bool can_stop);
 // The window becomes columns x rows at at_ms (a resize signal then), or only
 // a continue after ^Z when both are 0.
 void fake_resize_at(long long at_ms, int columns, int rows);

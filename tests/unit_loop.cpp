@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -377,6 +378,49 @@ TEST_F(MainLoop, CoveringScreensGiveWayToAClearedScreen) {
         EXPECT_EQ(find_all(out, CLEAR).size(), c.clears);
         EXPECT_EQ(launch_file(), "<missing>") << "the key that ended a screen chose no entry";
     }
+}
+
+// F1 names Ctrl-Z only where ^Z can stop the program (not where SIGTSTP was
+// left ignored, as in a confined login, nor on Windows); without it the
+// lines below it move up, no blank row in its place.
+TEST_F(MainLoop, MainScreenHelpNamesCtrlZOnlyWhereItStops) {
+    const std::string CLEAR = attr_seq(ATTR_NORMAL) + "\x1b[2J";
+    std::vector<std::string> rows[2];   // the help's screen rows: ^Z cannot stop, can stop
+    for (bool can_stop : {false, true}) {
+        SCOPED_TRACE(can_stop);
+        fake_reset(fake_epoch(2026, 12, 20, 10, 20, 0));
+        fake_set_idle_limit(3000);
+        fake_set_can_stop(can_stop);
+        for (unsigned char b : std::string("\x1bOP")) fake_key_at(1500, b);
+        fake_key_at(2500, '3');
+        EXPECT_EQ(fake_run(run_loop), EXIT_BREAK);
+        std::string out = fake_output();
+        size_t help = out.find("Keys of the menu screen");
+        ASSERT_NE(help, std::string::npos);
+        size_t start = out.rfind(CLEAR, help), end = out.find(CLEAR, help);
+        ASSERT_NE(start, std::string::npos);
+        ASSERT_NE(end, std::string::npos);
+        ScreenModel m = model_of(out.substr(start, end - start));
+        for (int row = 1; row <= 25; ++row) {
+            std::string text = m.text(1, row, 80);
+            text.erase(text.find_last_not_of('~') + 1);   // never written: empty
+            rows[can_stop].push_back(text);
+        }
+        EXPECT_EQ(launch_file(), "<missing>");
+    }
+    auto named = [](const std::string& text) {
+        return [text](const std::string& row) { return row.find(text) != std::string::npos; };
+    };
+    EXPECT_EQ(std::find_if(rows[0].begin(), rows[0].end(), named("Ctrl-Z")), rows[0].end());
+    auto stop = std::find_if(rows[1].begin(), rows[1].end(), named("Ctrl-Z        stop the menu"));
+    ASSERT_NE(stop, rows[1].end());
+    ASSERT_TRUE(stop != rows[1].begin() && stop + 1 != rows[1].end());
+    EXPECT_TRUE(named("F1            this help")(*(stop - 1)));
+    EXPECT_TRUE(named("Ctrl-C")(*(stop + 1)));
+    std::vector<std::string> moved_up = rows[1];
+    moved_up.erase(moved_up.begin() + (stop - rows[1].begin()));
+    moved_up.push_back("");
+    EXPECT_EQ(rows[0], moved_up);
 }
 
 TEST_F(MainLoop, CalendarKeyOpensTheCalendarThenRedraws) {

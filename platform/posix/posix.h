@@ -35,11 +35,13 @@ void restore_terminal(int when);
 void enter_raw_mode();
 bool wait_for_foreground();
 void install(int signal_number, void (*handler)(int));
-void install_unless_ignored(int signal_number, void (*handler)(int));
+bool install_unless_ignored(int signal_number, void (*handler)(int));
 void on_break(int);
 void install_fatal_handlers();
 void stop_here();
 void take_terminal_again();
+bool terminal_lost();
+void wait_after_losing_the_terminal();
 void end_with_the_parent();
 [[noreturn]] void output_gone();
 

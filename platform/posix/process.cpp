@@ -16,6 +16,7 @@ namespace {
 
 int argument_count = 0;
 char** argument_vector = nullptr;
+bool stop_key_caught = false;   // ^Z on the terminal we read reaches note_stop
 
 // A closed standard descriptor would be taken by the next file opened, and
 // screen bytes would land in that file.
@@ -51,7 +52,7 @@ void platform_start(int argc, char** argv) {
         terminal_input = true;
         open_input_of_our_own();
         make_raw_mode();
-        install_unless_ignored(SIGTSTP, note_stop);
+        stop_key_caught = install_unless_ignored(SIGTSTP, note_stop);
         install(SIGCONT, note_continue);
         if (!wait_for_foreground()) output_gone();
         enter_raw_mode();
@@ -59,6 +60,8 @@ void platform_start(int argc, char** argv) {
     drain_wakeups();   // brought to the foreground before anything was drawn
     continued = 0;
 }
+
+bool platform_can_stop() { return stop_key_caught; }
 
 char** platform_arguments(int* count) {
     *count = argument_count;

@@ -165,6 +165,42 @@ bool wait_for_foreground() {
     }
 }
 
+// The mode of the start comes back only while the terminal still has the
+// raw mode we set: a shell that has taken the terminal since and set its own
+// keeps it. Every signal is held, SIGTTOU too: outside the foreground the
+// change would stop us, or fail in a process group left without its shell.
+// The terminal is not ours to give back after this.
+void give_back_mode_still_ours() {
+    sigset_t all, saved;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &saved);
+    struct termios now;
+    if (raw_mode_on && tcgetattr(STDIN_FILENO, &now) == 0 && now.c_iflag == raw_mode.c_iflag &&
+        now.c_oflag == raw_mode.c_oflag && now.c_lflag == raw_mode.c_lflag)
+        tcsetattr(STDIN_FILENO, TCSANOW, &original_mode);
+    raw_mode_on = 0;
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+// Another process group has the terminal though we were never stopped: the
+// shell took it back when the job's first process died (a killed `su -l`),
+// the rest of the job going on. One ioctl, no write.
+bool terminal_lost() {
+    if (!terminal_input) return false;
+    pid_t owner = tcgetpgrp(STDIN_FILENO);
+    return owner >= 0 && owner != getpgrp();
+}
+
+// Nothing more is drawn over the shell: the mode goes back where it is still
+// ours, then the job waits, stopped, as in the background and takes the
+// terminal and the screen again in the foreground, or it ends where no shell
+// will ever hand the terminal back.
+void wait_after_losing_the_terminal() {
+    give_back_mode_still_ours();
+    take_terminal_again();
+    continued = 0;   // the continue that brought us back, if any, is taken care of
+}
+
 void install(int signal_number, void (*handler)(int)) {
     struct sigaction action{};
     action.sa_handler = handler;
@@ -237,12 +273,14 @@ void take_terminal_again() {
     screen_change = 1;   // the screen may show anything now
 }
 
-// A signal ignored by whoever started us (nohup, a background job) stays ignored.
-void install_unless_ignored(int signal_number, void (*handler)(int)) {
+// A signal ignored by whoever started us (nohup, a background job) stays
+// ignored; true when the handler was installed.
+bool install_unless_ignored(int signal_number, void (*handler)(int)) {
     struct sigaction current;
     if (sigaction(signal_number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
-        return;
+        return false;
     install(signal_number, handler);
+    return true;
 }
 
 // Every signal whose default action ends the process gives the terminal back
@@ -258,7 +296,7 @@ void install_fatal_handlers() {
 }
 
 void output_gone() {
-    restore_terminal(TCSANOW);
+    give_back_mode_still_ours();
     take_back_written_files();
     _exit(EXIT_BREAK);
 }

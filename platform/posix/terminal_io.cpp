@@ -218,6 +218,10 @@ int platform_read_byte(int timeout_ms) {
         struct pollfd in[2] = {{input_fd, POLLIN, 0}, {change_pipe[0], POLLIN, 0}};
         int ready = poll(in, change_pipe[0] >= 0 ? 2 : 1, timeout_ms);
         if (ready < 0 && errno != EINTR) input_gone();
+        if (ready == 0 && terminal_lost()) {   // each wait that ran out: about once a second
+            wait_after_losing_the_terminal();
+            continue;
+        }
         if (ready <= 0 || in[0].revents == 0) {   // timed out, a signal, or only the wake-up pipe
             if (timeout_ms < 0 || loop_work_noted()) continue;
             return -1;

@@ -17,6 +17,8 @@ volatile LONG exit_bytes_ready = -1;   // index of the whole one, -1: none
 // probe is not made.
 bool platform_is_terminal() { return false; }
 
+bool platform_can_stop() { return false; }   // a console has no job control
+
 bool platform_terminal_size(int* columns, int* rows) { return console_window_size(columns, rows); }
 
 int platform_output_form() { return OUTPUT_SJIS; }
