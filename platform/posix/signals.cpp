@@ -156,13 +156,24 @@ void enter_raw_mode() { change_terminal_mode(&raw_mode, TCSADRAIN, 1); }
 // shell brings it to the foreground. tcdrain changes nothing, yet the kernel
 // stops a background caller. False when that can never happen (a process
 // group left without its shell: EIO). A terminal without job control is
-// taken as always.
+// taken as always. SIGTTOU left ignored by whoever started us (a confined
+// wrapper) would let tcdrain pass and the loop spin: it is at its default
+// for the wait.
 bool wait_for_foreground() {
+    struct sigaction at_default{}, before;
+    at_default.sa_handler = SIG_DFL;
+    sigaction(SIGTTOU, &at_default, &before);
+    bool foreground = true;
     for (;;) {
         pid_t owner = tcgetpgrp(STDIN_FILENO);
-        if (owner < 0 || owner == getpgrp()) return true;
-        if (tcdrain(STDIN_FILENO) != 0 && errno != EINTR) return false;
+        if (owner < 0 || owner == getpgrp()) break;
+        if (tcdrain(STDIN_FILENO) != 0 && errno != EINTR) {
+            foreground = false;
+            break;
+        }
     }
+    sigaction(SIGTTOU, &before, nullptr);
+    return foreground;
 }
 
 // The mode of the start comes back only while the terminal still has the

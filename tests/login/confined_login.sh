@@ -403,6 +403,20 @@ hang_up_case su "su -l $user" signal_wrapper "SIGHUP from outside"
 hang_up_case su "su -l $user" close_terminal "the terminal closed"
 hang_up_case su "su -l $user" terminate_su "su ended by SIGTERM"
 
+# su killed under an interactive shell with job control: the shell takes the
+# terminal back, and the rest of su's job, left without it, must end rather
+# than draw over the shell's prompt.
+start_case "su killed at the menu from a shell with job control: nothing of the user left"
+start jobs "env PS1='root-prompt> ' bash --norc --noprofile -i"
+shows jobs root-prompt || fail "no shell: $(screen jobs)"
+typed jobs "su -l $user"
+keys jobs Enter
+shows jobs CONFINED-TEST || fail "no menu: $(screen jobs)"
+su_pid=$(pgrep -P "$(T display -p -t jobs '#{pane_pid}')" -x su)
+kill -KILL "$su_pid"
+none_left
+T kill-session -t jobs
+
 chown "$user" "$etc/menu.bat"
 refused_case "the menu file owned by the user" "$etc/menu.bat"
 chown root "$etc/menu.bat"
