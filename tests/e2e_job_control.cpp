@@ -22,7 +22,8 @@ namespace {
 
 const std::string PROGRAM = RUXMENU_BINARY;
 const std::string CLEAR = "\x1b[00m\x1b[2J";
-const std::string PROBE = "\x1b[6n";   // the first bytes the program sends to a terminal
+const std::string PROBE = "\x1b[6n";
+const std::string MOUSE_OFF = "\x1b[?1006l\x1b[?1000l";   // the first bytes the program sends to a terminal
 const int WAIT_MS = PTY_PATIENCE_MS;
 
 struct ShellKind {
@@ -304,7 +305,8 @@ TEST_F(JobControl, TheProgramEndsWhenItsParentIsKilled) {
 TEST_F(JobControl, AJobThatLostTheTerminalDrawsNothingMoreAndEnds) {
     for (const ShellKind& kind : SHELLS) {
         ASSERT_TRUE(start(kind)) << kind.name;
-        pty_send(shell, "sh -c 'sh -c \"" + PROGRAM + " m.bat; exit 3\"; exit 4'\r");
+        // An xterm: the program asks for mouse reports, and must turn them off.
+        pty_send(shell, "sh -c 'sh -c \"TERM=xterm " + PROGRAM + " m.bat; exit 3\"; exit 4'\r");
         ASSERT_TRUE(pty_wait_for(shell, SECONDS_CELL, WAIT_MS)) << kind.name;
         pid_t outer = child_named(shell.pid, "sh");
         ASSERT_GT(outer, 0) << kind.name;
@@ -320,6 +322,8 @@ TEST_F(JobControl, AJobThatLostTheTerminalDrawsNothingMoreAndEnds) {
         EXPECT_EQ(shell.output.find(SECONDS_CELL, prompt), std::string::npos)
             << kind.name << ": drawn over the prompt";
         EXPECT_TRUE(ends_within(program, WAIT_MS)) << kind.name;
+        EXPECT_NE(shell.output.find(MOUSE_OFF, mark), std::string::npos) << kind.name << ": mouse reports left on";
+        EXPECT_EQ(shell.output.find("\x1b[00m", prompt), std::string::npos) << kind.name << ": a colour over the prompt";
         expect_terminal_as_before(std::string(kind.name) + ": after the job lost the terminal");
         end_shell();
     }

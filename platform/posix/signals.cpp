@@ -91,19 +91,45 @@ int write_all(int fd, const char* bytes, size_t count) {
 // not be opened again, standard output is made non-blocking for the write
 // and gets back the flags it had at the start (whatever a signal
 // interrupted, that copy is whole).
+void write_to_terminal(const char* bytes, size_t count) {
+    int saved = errno;
+    if (exit_fd >= 0) {
+        write_all(exit_fd, bytes, count);
+    } else {
+        if (output_flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, output_flags | O_NONBLOCK);
+        write_all(STDOUT_FILENO, bytes, count);
+        if (output_flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, output_flags);
+    }
+    errno = saved;
+}
+
 void write_exit_bytes() {
     int ready = exit_bytes_ready;
     if (!screen_ours || ready < 0 || !output_terminal) return;
     screen_ours = 0;
-    int saved = errno;
-    if (exit_fd >= 0) {
-        write_all(exit_fd, exit_bytes[ready], strlen(exit_bytes[ready]));
-    } else {
-        if (output_flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, output_flags | O_NONBLOCK);
-        write_all(STDOUT_FILENO, exit_bytes[ready], strlen(exit_bytes[ready]));
-        if (output_flags >= 0) fcntl(STDOUT_FILENO, F_SETFL, output_flags);
+    write_to_terminal(exit_bytes[ready], strlen(exit_bytes[ready]));
+}
+
+// Of the exit bytes, the modes alone (ESC [ ? n h or l: mouse reports off, the
+// cursor shown): a terminal another process group has taken back gets them,
+// never a colour or a cursor position over what it shows now.
+void write_exit_modes() {
+    int ready = exit_bytes_ready;
+    if (!screen_ours || ready < 0 || !output_terminal) return;
+    screen_ours = 0;
+    const char* bytes = exit_bytes[ready];
+    char modes[sizeof exit_bytes[0]];
+    size_t count = 0;
+    for (size_t i = 0; bytes[i] != '\0'; ++i) {
+        if (bytes[i] != 0x1b || bytes[i + 1] != '[' || bytes[i + 2] != '?') continue;
+        size_t end = i + 3;
+        while (bytes[end] >= '0' && bytes[end] <= '9') ++end;
+        if (bytes[end] != 'h' && bytes[end] != 'l') continue;
+        memcpy(modes + count, bytes + i, end + 1 - i);
+        count += end + 1 - i;
+        i = end;
     }
-    errno = saved;
+    write_to_terminal(modes, count);
 }
 
 // Every signal but the two that stop a background job touching its
@@ -202,11 +228,16 @@ bool terminal_lost() {
     return owner >= 0 && owner != getpgrp();
 }
 
-// Nothing more is drawn over the shell: the mode goes back where it is still
+// Nothing more is drawn over the shell: of the exit bytes only the modes go
+// out (mouse reports off), the terminal's mode goes back where it is still
 // ours, then the job waits, stopped, as in the background and takes the
 // terminal and the screen again in the foreground, or it ends where no shell
 // will ever hand the terminal back.
 void wait_after_losing_the_terminal() {
+    sigset_t saved;
+    hold_signals(&saved);
+    write_exit_modes();
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
     give_back_mode_still_ours();
     take_terminal_again();
     continued = 0;   // the continue that brought us back, if any, is taken care of
