@@ -1134,6 +1134,17 @@ expect_rc 1
 [ "$(sed 's|/_t.bat$||' plan/1.private)" != "$(sed 's|/_t.bat$||' plan/2.private)" ] ||
     fail "the submenu shares its parent's launch directory"
 
+begin "a submenu pauses and runs its blocks as the menu that opened it"
+printf ':1 sub\n"$RUXMENU_RUN" --submenu sub.bat\n' >m.bat
+printf ':1 shell\necho "${BASH_VERSION:+bash}" >>shells; exit 3\n' >sub.bat
+launch 1 0 "m.bat 1"
+launch 2 0 "sub.bat 1"
+quits 3 1
+RUXMENU_PAUSE=always RUXMENU_SHELL=sh run --pause never --shell bash m.bat
+expect_rc 1
+[ "$(cat shells 2>/dev/null)" = bash ] || fail "the submenu's block ran under [$(cat shells 2>/dev/null)], not bash"
+! grep -q 'exit status 3' err || fail "the submenu paused, or reported, against --pause never: $(cat err)"
+
 begin "an end in a submenu eight deep ends every menu of the stack"
 printf ':1 sub\n"$RUXMENU_RUN" --submenu sub.bat\n' >m.bat
 printf ':1 deeper\n"$RUXMENU_RUN" --submenu sub.bat\n' >sub.bat
