@@ -132,8 +132,14 @@ struct JobControl : TemporaryDirectory {
         }
         return false;
     }
+    // The shell sets the mode it reads lines with only after its prompt is
+    // out: a mode that differs is read again for up to a second, so that only
+    // one that stays wrong fails.
     void expect_terminal_as_before(const std::string& what) {
-        EXPECT_EQ(terminal_mode(shell.master), before) << what;
+        std::string mode = terminal_mode(shell.master);
+        for (long long until = pty_now_ms() + 1000; mode != before && pty_now_ms() < until; usleep(20000))
+            mode = terminal_mode(shell.master);
+        EXPECT_EQ(mode, before) << what;
         EXPECT_FALSE(nonblocking(shell.pid)) << what;
     }
     // After fg the screen is drawn (drawn first) in raw mode, and entry 1
