@@ -106,7 +106,7 @@ TEST_F(MessagesE2E, TooSmallNoticeReachesTheTerminalInItsOwnForm) {
     const std::string title = "日本";
     const std::string start = "\x1b[0m\x1b[2J\x1b[1;1H";
     const std::string english = start + "ruxmenu: the terminal is 60x20, the menu needs 71x20";
-    const std::string japanese = start + utf8(u8"ruxmenu: 端末の大きさは 60x20 です。メニューには 71x20 が必要です");
+    const std::string japanese = start + utf8(u8"ruxmenu: 端末は 60x20、メニューには 71x20 が必要です");
     struct Case {
         const char* locale;
         bool shift_jis_terminal;   // answers the probe as a Shift-JIS terminal
