@@ -6,20 +6,15 @@ namespace {
 
 constexpr int CELL_WIDTH = 4;        // lead mark, two-column label, trail mark
 constexpr int FIRST_WEEK_ROW = 2;    // below the header and the weekday names
-constexpr int BUTTON_LEFT = 0;
-constexpr int WHEEL_UP = 64;
-constexpr int WHEEL_DOWN = 65;
-constexpr int BUTTON_MODIFIERS = 4 | 8 | 16;
-constexpr int BUTTON_MOTION = 32;
 
 // A mouse report as a key of the calendar screen: the wheel as '-' and '+',
 // a left press on a day as KEY_MOUSE with the cursor put there; -1: none.
 int calendar_mouse_key() {
-    if (!last_mouse.pressed || (last_mouse.button & BUTTON_MOTION) != 0) return -1;
-    int button = last_mouse.button & ~BUTTON_MODIFIERS;
-    if (button == WHEEL_UP) return '-';
-    if (button == WHEEL_DOWN) return '+';
-    if (button != BUTTON_LEFT) return -1;
+    if (!last_mouse.pressed || (last_mouse.button & MOUSE_MOTION) != 0) return -1;
+    int button = last_mouse.button & ~MOUSE_MODIFIERS;
+    if (button == MOUSE_WHEEL_UP) return '-';
+    if (button == MOUSE_WHEEL_DOWN) return '+';
+    if (button != MOUSE_LEFT) return -1;
     int day = grid_day_at(CALENDAR_GRID_COLUMN, CALENDAR_GRID_ROW, last_mouse.column - base_column,
                           last_mouse.row - base_row);
     if (day == 0) return -1;

@@ -128,6 +128,9 @@ struct MouseReport {
     bool pressed;    // false for a release
 };
 extern MouseReport last_mouse;   // the report of the latest KEY_MOUSE
+constexpr int MOUSE_LEFT = 0, MOUSE_RIGHT = 2, MOUSE_WHEEL_UP = 64, MOUSE_WHEEL_DOWN = 65;
+constexpr int MOUSE_MODIFIERS = 4 | 8 | 16;   // Shift, Alt, Ctrl
+constexpr int MOUSE_MOTION = 32;
 
 // ---- keys from input bytes (key_parser.cpp) ----
 // A state machine fed with the input bytes and the idle time between them.

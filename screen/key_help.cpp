@@ -12,7 +12,7 @@ void show_main_screen_help() {
         own_text("Keys of the menu screen"),
         nullptr,
         own_text("0-9, A-Z      run the entry of that key (a-z as A-Z)"),
-        own_text("Tab, PgUp/Dn  the other page of entries"),
+        own_text("Tab, PgUp/Dn  the other page of entries (the mouse wheel too)"),
         own_text("Arrows        light an entry (Home, End too); Enter chooses it"),
         own_text("Esc           in a submenu: back to the menu that opened it"),
         own_text("Mouse         click an entry to choose it, a day for the calendar"),

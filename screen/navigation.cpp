@@ -14,10 +14,6 @@ namespace {
 constexpr int LETTER_FIELD_WIDTH = 23;   // page 1: three fields a row
 constexpr int LETTER_COLUMNS = 3;
 constexpr int LETTER_FIRST_SLOT = 10;
-constexpr int BUTTON_LEFT = 0;
-constexpr int BUTTON_RIGHT = 2;
-constexpr int BUTTON_MODIFIERS = 4 | 8 | 16;   // Shift, Alt, Ctrl
-constexpr int BUTTON_MOTION = 32;
 
 int page_first(int page) { return page == 0 ? 0 : LETTER_FIRST_SLOT; }
 int page_end(int page) { return page == 0 ? LETTER_FIRST_SLOT : KEY_SLOT_COUNT; }
@@ -125,10 +121,10 @@ constexpr int DAY_TARGET = 0x1000;   // + the day: a day of today's month
 // What a press or release at the report's place stands for: an entry's key,
 // Esc for the right button anywhere, DAY_TARGET + a day; -1 for nothing.
 int mouse_target() {
-    int button = last_mouse.button & ~BUTTON_MODIFIERS;
+    int button = last_mouse.button & ~MOUSE_MODIFIERS;
     int column = last_mouse.column - base_column, row = last_mouse.row - base_row;
-    if (button == BUTTON_RIGHT) return 0x1B;   // as Esc: back, in a submenu
-    if (button != BUTTON_LEFT) return -1;
+    if (button == MOUSE_RIGHT) return 0x1B;   // as Esc: back, in a submenu
+    if (button != MOUSE_LEFT) return -1;
     int slot = slot_at(column, row);
     if (slot != NO_HIGHLIGHT) return index_to_key(slot);
     int day = grid_day_at(TODAY_GRID_COLUMN, TODAY_GRID_ROW, column, row);
@@ -140,7 +136,11 @@ int mouse_target() {
 // A click counts at the release, on what the press found there too: so its
 // release never outlives the program as typed text for the entry it starts.
 int main_screen_mouse_key() {
-    if ((last_mouse.button & BUTTON_MOTION) != 0) return -1;
+    if ((last_mouse.button & MOUSE_MOTION) != 0) return -1;
+    // The wheel turns the page, so that the mouse alone reaches every entry.
+    int button = last_mouse.button & ~MOUSE_MODIFIERS;
+    if (last_mouse.pressed && button == MOUSE_WHEEL_UP) return KEY_PAGE_UP;
+    if (last_mouse.pressed && button == MOUSE_WHEEL_DOWN) return KEY_PAGE_DOWN;
     int target = mouse_target();
     if (last_mouse.pressed) {
         mouse_press_target = target;

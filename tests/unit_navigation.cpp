@@ -185,8 +185,9 @@ void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 
 class Clicks : public Navigation, public ::testing::WithParamInterface<ClickCase> {};
 
-// A left click chooses the entry under it on the page shown; the press alone,
-// a click on an empty slot or the frame, another button or a drag does not.
+// A left click chooses the entry under it on the page shown (the wheel turns
+// the page); the press alone, a click on an empty slot or the frame, another
+// button or a drag does not.
 TEST_P(Clicks, ChooseTheEntryUnderThePointer) {
     const ClickCase& c = GetParam();
     int code = run_steps(c.steps);
@@ -212,6 +213,9 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"ReleasedElsewhere", {mouse(0, 40, 9, true), mouse(0, 40, 4, false)}, nullptr},
         ClickCase{"TheMiddleButton", {click(40, 9, 1)}, nullptr},
         ClickCase{"TheWheel", {mouse(64, 40, 9, true), mouse(65, 40, 9, true)}, nullptr},
+        ClickCase{"TheWheelTurnsThePage", {mouse(65, 40, 9, true), click(24, 4)}, "MENU.BAT C \r\n"},
+        ClickCase{"TheWheelTurnsItBack", {mouse(65, 40, 9, true), mouse(64, 40, 9, true), click(40, 9)},
+                  "MENU.BAT 7 \r\n"},
         ClickCase{"ADrag", {mouse(32, 40, 9, true), mouse(32, 40, 9, false)}, nullptr},
         ClickCase{"RightClickOutsideASubmenu", {click(40, 9, 2)}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
