@@ -103,21 +103,24 @@ void write_to_terminal(const char* bytes, size_t count) {
     errno = saved;
 }
 
-void write_exit_bytes() {
+// The exit bytes, once, while the screen is ours; null when they are not to go.
+const char* take_exit_bytes() {
     int ready = exit_bytes_ready;
-    if (!screen_ours || ready < 0 || !output_terminal) return;
+    if (!screen_ours || ready < 0 || !output_terminal) return nullptr;
     screen_ours = 0;
-    write_to_terminal(exit_bytes[ready], strlen(exit_bytes[ready]));
+    return exit_bytes[ready];
+}
+
+void write_exit_bytes() {
+    if (const char* bytes = take_exit_bytes()) write_to_terminal(bytes, strlen(bytes));
 }
 
 // Of the exit bytes, the modes alone (ESC [ ? n h or l: mouse reports off, the
 // cursor shown): a terminal another process group has taken back gets them,
 // never a colour or a cursor position over what it shows now.
 void write_exit_modes() {
-    int ready = exit_bytes_ready;
-    if (!screen_ours || ready < 0 || !output_terminal) return;
-    screen_ours = 0;
-    const char* bytes = exit_bytes[ready];
+    const char* bytes = take_exit_bytes();
+    if (bytes == nullptr) return;
     char modes[sizeof exit_bytes[0]];
     size_t count = 0;
     for (size_t i = 0; bytes[i] != '\0'; ++i) {
