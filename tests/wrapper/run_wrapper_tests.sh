@@ -1347,9 +1347,14 @@ fi
 
 pause_prompt="press a key for the menu"
 # The wrapper in a terminal, its pid in wpid, the terminal's mode before and
-# after it in tty.before and tty.after, its exit code in rc.txt.
+# after it in tty.before and tty.after, its exit code in rc.txt. script runs
+# the command with $SHELL, which the caller may have set to anything: sh here.
+# A shell with job control gives the wrapper a process group of its own, so
+# that Ctrl-C reaches the wrapper alone; here the shell around it shares the
+# wrapper's group and only catches the signal (its children still get the
+# default), or dash would die of Ctrl-C and take the terminal away.
 in_terminal() {
-    TERM=xterm timeout 120 script -qfec "stty -g >tty.before; sh -c 'echo \$\$ >wpid; exec \"\$0\" \"\$@\"' '$wrapper' --program '$work/ruxmenu' $*; echo \$? >rc.txt; stty -g >tty.after" typescript >/dev/null 2>&1
+    SHELL=/bin/sh TERM=xterm timeout 120 script -qfec "trap : INT QUIT; stty -g >tty.before; sh -c 'echo \$\$ >wpid; exec \"\$0\" \"\$@\"' '$wrapper' --program '$work/ruxmenu' $*; echo \$? >rc.txt; stty -g >tty.after" typescript >/dev/null 2>&1
 }
 
 # The keys' side runs in a subshell of its own: what it finds wrong is
