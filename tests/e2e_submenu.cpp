@@ -42,7 +42,9 @@ struct Submenus : ::testing::Test {
         write_file(dir + "/one.bat", menu("ONE", "two.bat"));
         write_file(dir + "/two.bat", menu("TWO", ""));
         socket = "ruxmenu-submenu-" + std::to_string(getpid());
-        std::string command = "cd " + dir + " && stty -g >before; env LC_ALL=C.UTF-8 TZ=UTC "
+        // The shell around the wrapper shares its process group and catches
+        // Ctrl-C, so that it lives on to write the code, as a job-control shell would.
+        std::string command = "trap : INT QUIT; cd " + dir + " && stty -g >before; env LC_ALL=C.UTF-8 TZ=UTC "
                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD=" +
                               faketime_library() + " FAKETIME='2026-12-20 10:15:30' " + WRAPPER +
                               " --program " + PROGRAM + " top.bat; echo \\$? >code; stty -g >after; "

@@ -87,7 +87,10 @@ struct Tmux : ::testing::Test {
         std::string command = "cd " + dir + " && exec env LC_ALL=" + locale + " TZ=UTC "
                               "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 LD_PRELOAD=" +
                               faketime_library() + " FAKETIME='2026-12-20 10:15:30' " + runner;
-        if (!then.empty()) command = command.substr(0, command.find("exec ")) +
+        // With a command after the program the shell stays: it shares the
+        // program's process group and catches Ctrl-C, so that it lives on to run
+        // the command, as a job-control shell would.
+        if (!then.empty()) command = "trap : INT QUIT; " + command.substr(0, command.find("exec ")) +
                                      command.substr(command.find("exec ") + 5) + "; " + then;
         std::string start = tmux("-f /dev/null new-session -d -x 80 -y " + std::to_string(rows) +
                                  " \"" + command + "\"");
@@ -371,7 +374,8 @@ struct TmuxNewUser : ::testing::Test {
     // Runs the wrapper with these (shell-quoted) arguments in the directory
     // work; its exit code shows as "wrapper-rc=N" after it.
     void start(const std::string& arguments) {
-        std::string command = "cd '" + dir + "/work' && env LC_ALL=C.UTF-8 TZ=UTC HOME='" + dir +
+        // The shell catches Ctrl-C, to live on and print the code.
+        std::string command = "trap : INT QUIT; cd '" + dir + "/work' && env LC_ALL=C.UTF-8 TZ=UTC HOME='" + dir +
                               "/home' XDG_CONFIG_HOME= ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 "
                               "LD_PRELOAD=" + faketime_library() + " FAKETIME='2026-12-20 10:15:30' sh " +
                               WRAPPER + " --program " + PROGRAM + " " + arguments +

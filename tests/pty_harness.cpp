@@ -241,7 +241,8 @@ std::string first_difference(const std::string& got, const std::string& want) {
 }
 
 std::string tmux_output(const std::string& socket, const std::string& arguments) {
-    return shell_output("exec env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED LC_ALL=C.UTF-8 tmux -u -L " +
+    // SHELL: the shell tmux runs a session's command with, the same on every machine.
+    return shell_output("exec env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED LC_ALL=C.UTF-8 SHELL=/bin/sh tmux -u -L " +
                         socket + " " + arguments + " 2>&1");
 }
 
