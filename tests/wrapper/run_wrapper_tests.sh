@@ -915,6 +915,15 @@ fi
 LC_ALL=C "$wrapper" --help >out 2>err
 [ "$(head -n 1 out)" = "usage: ${wrapper##*/} [--keep-screen] [--launch-file PATH] [--program PATH]" ] ||
     fail "--help under C printed [$(head -n 1 out)]"
+# Both --help texts fit an 80-column terminal, in English and in Japanese.
+for loc in C ja_JP.UTF-8; do
+    usable_locale "$loc" || continue
+    for help_of in "$wrapper" "$real"; do
+        LOCPATH=$locales LC_ALL=$loc "$help_of" --help >out 2>err
+        width=$(LC_ALL=C.UTF-8 wc -L <out)
+        [ "$width" -le 79 ] || fail "${help_of##*/} --help under $loc is $width columns wide"
+    done
+done
 unset RUXMENU_LOCALEDIR
 
 # --- Menu file names: every byte counts, and is counted --------------------------
