@@ -893,6 +893,8 @@ C.UTF-8|nosuch.bat|66|ruxmenu-run: menu file nosuch.bat: no such file\n
 en_US.UTF-8|nosuch.bat|66|ruxmenu-run: menu file nosuch.bat: no such file\n
 ja_JP.UTF-8|nosuch.bat|66|ruxmenu-run: \343\203\241\343\203\213\343\203\245\343\203\274\343\203\225\343\202\241\343\202\244\343\203\253 nosuch.bat: \343\201\202\343\202\212\343\201\276\343\201\233\343\202\223\n
 ja_JP.EUC-JP|nosuch.bat|66|ruxmenu-run: \343\203\241\343\203\213\343\203\245\343\203\274\343\203\225\343\202\241\343\202\244\343\203\253 nosuch.bat: \343\201\202\343\202\212\343\201\276\343\201\233\343\202\223\n
+C|--run nosuch.bat 1|66|ruxmenu-run: menu file nosuch.bat: no such file\n
+C|--run . 1|66|ruxmenu-run: menu file .: is a directory\n
 C|--launch-file=|64|ruxmenu-run: empty launch file path\n
 ja_JP.UTF-8|--launch-file=|64|ruxmenu-run: \350\265\267\345\213\225\343\203\225\343\202\241\343\202\244\343\203\253\343\201\256\343\203\221\343\202\271\343\201\214\347\251\272\343\201\247\343\201\231\n
 C|--run m.bat 5|0|ruxmenu-run: entry 5 of m.bat has no commands\n
