@@ -1119,6 +1119,31 @@ for keep in "" --keep-screen; do
     fi
 done
 
+# A submenu, opened by a block or by a script, keeps the screen as the menu
+# that opened it does; RUXMENU_KEEP_SCREEN=1 stands for the option.
+for opener in '#!/bin/sh' ':1 sub'; do
+    for keep in "" --keep-screen RUXMENU_KEEP_SCREEN=1; do
+        begin "a submenu opened by [$opener] clears the screen as its menu does (${keep:-by default})"
+        printf '%s\n"$RUXMENU_RUN" --submenu sub.bat\n' "$opener" >m.bat
+        printf ':1 x\necho x-ran >>trail\n' >sub.bat
+        launch 1 0 "m.bat 1 "
+        launch 2 0 "sub.bat 1"
+        quits 3 1
+        case $keep in
+        *=*) setting=$keep option= ;;
+        *) setting= option=$keep ;;
+        esac
+        SHELL=/bin/sh TERM=xterm script -qfec "env $setting '$wrapper' --program '$work/ruxmenu' $option m.bat </dev/null" typescript >/dev/null 2>&1
+        [ "$(runs)" -eq 3 ] && [ "$(cat trail 2>/dev/null)" = x-ran ] || fail "$(runs) runs, the submenu's entry: [$(cat trail 2>/dev/null)]"
+        clears=$(LC_ALL=C grep -a -o "$(printf '\033')\[H$(printf '\033')\[2J" typescript | wc -l)
+        if [ -z "$keep" ]; then
+            [ "$clears" -eq 4 ] || fail "$clears clears, expected one before each start and one at the end"
+        else
+            [ "$clears" -eq 0 ] || fail "$clears clears with $keep"
+        fi
+    done
+done
+
 # --- Submenus -------------------------------------------------------------------
 
 begin "a submenu goes back to the menu that opened it, where it was left"
@@ -1145,16 +1170,18 @@ expect_rc 1
 [ "$(sed 's|/_t.bat$||' plan/1.private)" != "$(sed 's|/_t.bat$||' plan/2.private)" ] ||
     fail "the submenu shares its parent's launch directory"
 
-begin "a submenu pauses and runs its blocks as the menu that opened it"
-printf ':1 sub\n"$RUXMENU_RUN" --submenu sub.bat\n' >m.bat
-printf ':1 shell\necho "${BASH_VERSION:+bash}" >>shells; exit 3\n' >sub.bat
-launch 1 0 "m.bat 1"
-launch 2 0 "sub.bat 1"
-quits 3 1
-RUXMENU_PAUSE=always RUXMENU_SHELL=sh run --pause never --shell bash m.bat
-expect_rc 1
-[ "$(cat shells 2>/dev/null)" = bash ] || fail "the submenu's block ran under [$(cat shells 2>/dev/null)], not bash"
-! grep -q 'exit status 3' err || fail "the submenu paused, or reported, against --pause never: $(cat err)"
+for opener in ':1 sub' '#!/bin/sh'; do
+    begin "a submenu opened by [$opener] pauses and runs its blocks as the menu that opened it"
+    printf '%s\n"$RUXMENU_RUN" --submenu sub.bat\n' "$opener" >m.bat
+    printf ':1 shell\necho "${BASH_VERSION:+bash}" >>shells; exit 3\n' >sub.bat
+    launch 1 0 "m.bat 1"
+    launch 2 0 "sub.bat 1"
+    quits 3 1
+    RUXMENU_PAUSE=always RUXMENU_SHELL=sh run --pause never --shell bash m.bat
+    expect_rc 1
+    [ "$(cat shells 2>/dev/null)" = bash ] || fail "the submenu's block ran under [$(cat shells 2>/dev/null)], not bash"
+    ! grep -q 'exit status 3' err || fail "the submenu paused, or reported, against --pause never: $(cat err)"
+done
 
 begin "an end in a submenu eight deep ends every menu of the stack"
 printf ':1 sub\n"$RUXMENU_RUN" --submenu sub.bat\n' >m.bat
