@@ -1105,18 +1105,24 @@ done
 
 # --- The screen before each start and at the end ---------------------------------
 
+# The clears in the typescript: $2 of them without a setting that keeps the
+# screen ($1 empty), none with one.
+expect_clears() {
+    clears=$(LC_ALL=C grep -a -o "$(printf '\033')\[H$(printf '\033')\[2J" typescript | wc -l)
+    if [ -z "$1" ]; then
+        [ "$clears" -eq "$2" ] || fail "$clears clears, expected one before each start and one at the end"
+    else
+        [ "$clears" -eq 0 ] || fail "$clears clears with $1"
+    fi
+}
+
 for keep in "" --keep-screen; do
     begin "screen cleared ${keep:-by default}"
     printf '#!/bin/sh\nexit 0\n' >m.bat
     launch 1 0 "m.bat 1 "
     quits 2 1
     TERM=xterm script -qfec "'$wrapper' --program '$work/ruxmenu' $keep m.bat </dev/null" typescript >/dev/null 2>&1
-    clears=$(LC_ALL=C grep -a -o "$(printf '\033')\[H$(printf '\033')\[2J" typescript | wc -l)
-    if [ -z "$keep" ]; then
-        [ "$clears" -eq 3 ] || fail "$clears clears, expected one before each start and one at the end"
-    else
-        [ "$clears" -eq 0 ] || fail "$clears clears with --keep-screen"
-    fi
+    expect_clears "$keep" 3
 done
 
 # A submenu, opened by a block or by a script, keeps the screen as the menu
@@ -1135,12 +1141,7 @@ for opener in '#!/bin/sh' ':1 sub'; do
         esac
         SHELL=/bin/sh TERM=xterm script -qfec "env $setting '$wrapper' --program '$work/ruxmenu' $option m.bat </dev/null" typescript >/dev/null 2>&1
         [ "$(runs)" -eq 3 ] && [ "$(cat trail 2>/dev/null)" = x-ran ] || fail "$(runs) runs, the submenu's entry: [$(cat trail 2>/dev/null)]"
-        clears=$(LC_ALL=C grep -a -o "$(printf '\033')\[H$(printf '\033')\[2J" typescript | wc -l)
-        if [ -z "$keep" ]; then
-            [ "$clears" -eq 4 ] || fail "$clears clears, expected one before each start and one at the end"
-        else
-            [ "$clears" -eq 0 ] || fail "$clears clears with $keep"
-        fi
+        expect_clears "$keep" 4
     done
 done
 
