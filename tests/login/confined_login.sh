@@ -58,7 +58,9 @@ sed "s|^system_directory=/etc/ruxmenu\$|system_directory=$etc|" "$source_wrapper
 grep -q "^system_directory=$etc\$" "$bin/ruxmenu-run" || { echo "FAIL: the wrapper names no system directory"; exit 1; }
 chmod 755 "$bin/ruxmenu" "$bin/ruxmenu-run"
 : >"$etc/confined"
-printf 'set -g remain-on-exit on\nset -g history-limit 2000\n' >"$work/tmux.conf"
+# The server stays when the last session is killed: a session started right
+# after would otherwise meet the server on its way out.
+printf 'set -s exit-empty off\nset -g remain-on-exit on\nset -g history-limit 2000\n' >"$work/tmux.conf"
 
 useradd -M -d "$home" -s "$bin/ruxmenu-run" "$user" 2>"$work/useradd.err" ||
     skip "useradd failed: $(cat "$work/useradd.err")"
