@@ -1171,6 +1171,27 @@ expect_rc 1
 [ "$(sed 's|/_t.bat$||' plan/1.private)" != "$(sed 's|/_t.bat$||' plan/2.private)" ] ||
     fail "the submenu shares its parent's launch directory"
 
+# After a submenu came back, the block's code is that of what it ran after
+# the submenu: a failure there is reported (and waited for on a terminal),
+# a success is not, whatever the mode.
+while IFS='|' read -r code mode reported; do
+    begin "a block that ends with $code after its submenu came back, --pause $mode"
+    printf ':1 sub\n"$RUXMENU_RUN" --submenu sub.bat\nexit %s\n' "$code" >m.bat
+    printf ':1 x\necho x\n' >sub.bat
+    launch 1 0 "m.bat 1"
+    quits 2 5                  # Esc in the submenu
+    quits 3 1
+    run --pause "$mode" m.bat
+    expect_rc 1
+    [ "$(runs)" -eq 3 ] || fail "$(runs) runs, expected 3"
+    [ "$(grep -c "\[1\] sub: exit status" err)" -eq "$reported" ] || fail "reported [$(cat err)], expected $reported lines"
+done <<'EOF'
+3|failure|1
+3|always|1
+0|always|0
+3|never|0
+EOF
+
 for opener in ':1 sub' '#!/bin/sh'; do
     begin "a submenu opened by [$opener] pauses and runs its blocks as the menu that opened it"
     printf '%s\n"$RUXMENU_RUN" --submenu sub.bat\n' "$opener" >m.bat
