@@ -143,5 +143,27 @@ if as "$b" cat "$shared/_t.bat" >"$work/out" 2>/dev/null; then
     fail "the other user read [$(cat "$work/out")]"
 fi
 
+# --- A confined entry ----------------------------------------------------------
+
+# A caller's IFS reaches no confined entry, a script's as little as a block's
+# (dash keeps IFS exported once it took it from the environment).
+mkdir -m 755 "$work/system"
+printf '#!/bin/sh\nenv >"$HOME/script-env"\n' >"$work/system/script.bat"
+printf ':1 env\nenv >"$HOME/block-env"\n' >"$work/system/block.bat"
+chmod 644 "$work/system/script.bat" "$work/system/block.bat"
+# A confined run needs a terminal: script gives it one.
+for kind in script block; do
+    start_case "a confined $kind entry gets no IFS of the caller"
+    rm -f "$work/home-$a/$kind-env"
+    if ! command -v script >/dev/null; then
+        echo "SKIP $kind entry: no script"
+        continue
+    fi
+    as "$a" env SHELL=/bin/sh script -qfec "env IFS=x '$work/ruxmenu-run' --program '$work/ruxmenu' \
+        --confined --run '$work/system/$kind.bat' 1" /dev/null </dev/null >"$work/out" 2>&1
+    [ -f "$work/home-$a/$kind-env" ] || fail "the entry did not run: $(cat "$work/out")"
+    ! grep -q '^IFS=' "$work/home-$a/$kind-env" 2>/dev/null || fail "IFS reached the entry"
+done
+
 echo "$cases cases, $failures failures"
 [ "$failures" -eq 0 ]
