@@ -72,6 +72,11 @@ void note_placeholder(MenuCheck* c, const MenuReader* reader) {
     warn(c, "%s", own_text("a character of this line has no Shift-JIS form: the menu shows a placeholder for it"));
 }
 
+void warn_unattached(MenuCheck* c, const char* option) {
+    warn(c, own_text("'REM %s' belongs to no entry: it counts only right below an entry's label and its other REM lines"),
+         option);
+}
+
 // "REM ?=" and "REM 24" that no entry takes.
 void check_unattached(MenuCheck* c, const char* line) {
     bool capitals = false;
@@ -82,9 +87,7 @@ void check_unattached(MenuCheck* c, const char* line) {
     if (!capitals)
         warn(c, own_text("'%.3s %s' is a comment: only 'REM' in capitals gives an entry its options"), line, option);
     else
-        warn(c, own_text("'REM %s' belongs to no entry: it counts only right below an entry's label "
-                         "and its other REM lines"),
-             option);
+        warn_unattached(c, option);
 }
 
 // The value a keyword has now, in words.
@@ -135,9 +138,7 @@ void check_base_point(MenuCheck* c, const char* text) {
 // A header text that is no setting: said only where it looks like one.
 void check_unknown_setting(MenuCheck* c, const char* text) {
     if (compare_text_n(text, "?=", 2) == 0 || compare_text(text, "24") == 0) {
-        warn(c, own_text("'REM %.2s' belongs to no entry: it counts only right below an entry's label "
-                         "and its other REM lines"),
-             text);
+        warn_unattached(c, text[0] == '?' ? "?=" : "24");
         return;
     }
     if (compare_text_n(text, "AZ", 2) == 0) {
