@@ -48,17 +48,17 @@ constexpr int MENU_STATE_IN_SLOT = 2;
 constexpr int MENU_STATE_HEADER = 3;
 
 // What a line did to the menu, for a check of the file.
-constexpr int MENU_LINE_PASSED = 0;         // nothing (batch content, a comment, a header line)
-constexpr int MENU_LINE_ENTRY = 1;          // a label defined the entry of current_slot
-constexpr int MENU_LINE_REPEATED = 2;       // a label of a key defined before: ignored
-constexpr int MENU_LINE_SLEEP = 3;          // ":_SLEEP n" set the minutes
-constexpr int MENU_LINE_SLEEP_REFUSED = 4;  // ":_SLEEP " with no number above 0
-constexpr int MENU_LINE_NO_LABEL = 5;       // any other line that begins with ':'
-constexpr int MENU_LINE_PROMPT = 6;         // "REM ?=": the entry asks, with this prompt
-constexpr int MENU_LINE_SHORT_PROMPT = 7;   // ... with the default prompt (5 bytes or less)
-constexpr int MENU_LINE_SECOND_PROMPT = 8;  // a later "REM ?=" of the entry: ignored
-constexpr int MENU_LINE_ROW24 = 9;          // "REM 24"
-constexpr int MENU_LINE_OPTION_IGNORED = 10;   // any other "REM " line right after a label
+constexpr int MENU_LINE_PASSED = 0;           // nothing (batch content, a comment, a header line)
+constexpr int MENU_LINE_ENTRY = 1;            // a label defined the entry of current_slot
+constexpr int MENU_LINE_REPEATED = 2;         // a label of a key defined before: ignored
+constexpr int MENU_LINE_SLEEP = 3;            // ":_SLEEP n" set the minutes
+constexpr int MENU_LINE_SLEEP_REFUSED = 4;    // ":_SLEEP " with no number above 0
+constexpr int MENU_LINE_NO_LABEL = 5;         // any other line that begins with ':'
+constexpr int MENU_LINE_PROMPT = 6;           // "REM ?=": the entry asks, with this prompt
+constexpr int MENU_LINE_SHORT_PROMPT = 7;     // ... with the default prompt (5 bytes or less)
+constexpr int MENU_LINE_SECOND_PROMPT = 8;    // a later "REM ?=" of the entry: ignored
+constexpr int MENU_LINE_ROW24 = 9;            // "REM 24"
+constexpr int MENU_LINE_OPTION_IGNORED = 10;  // any other "REM " line right after a label
 
 // The menu file's reader: labels fill the slot table and its companions, the
 // header sets the title and the first page. Every other "REM " line of the
@@ -72,8 +72,8 @@ struct MenuReader {
     int current_slot;
     bool header_only;    // the reading stops at the first label
     bool line_open;      // a line came back; its trace is still to come
-    int taken = MENU_LINE_PASSED;      // what the latest line did
-    MenuWatch* watch = nullptr;   // a check of the file; none in a run
+    int taken = MENU_LINE_PASSED;   // what the latest line did
+    MenuWatch* watch = nullptr;     // a check of the file; none in a run
 };
 // A check of the menu file sees every piece as the file gives it (line feed
 // included) and again once the reader has taken it (a header line that
@@ -108,7 +108,8 @@ constexpr int BLOCK_NO_ENTRY = 2;
 constexpr int BLOCK_EMPTY = 3;
 int find_entry_block(const char* name, const char* key, bool numbered, char** block, size_t* length,
                      bool* utf8);
-// MENU_LINE_PROMPT, MENU_LINE_SHORT_PROMPT, MENU_LINE_SECOND_PROMPT, MENU_LINE_ROW24 or MENU_LINE_OPTION_IGNORED.
+// What an option line did: MENU_LINE_PROMPT, MENU_LINE_SHORT_PROMPT,
+// MENU_LINE_SECOND_PROMPT, MENU_LINE_ROW24 or MENU_LINE_OPTION_IGNORED.
 int apply_slot_line(const char* text, int slot);
 bool store_option_prompt(const char* text, int slot);   // false: the default prompt stays
 

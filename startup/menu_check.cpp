@@ -73,7 +73,9 @@ void note_placeholder(MenuCheck* c, const MenuReader* reader) {
 }
 
 void warn_unattached(MenuCheck* c, const char* option) {
-    warn(c, own_text("'REM %s' belongs to no entry: it counts only right below an entry's label and its other REM lines"),
+    warn(c,
+         own_text("'REM %s' belongs to no entry: it counts only right below an entry's label and its other "
+                  "REM lines"),
          option);
 }
 
@@ -100,7 +102,8 @@ void describe_setting(int keyword, char* out, size_t room) {
         char days[16] = "";
         int n = 0;
         for (int d = 0; d <= 6; d++)
-            if (weekly_day_off[d]) n += format_text(days + n, sizeof days - static_cast<size_t>(n), n ? " %d" : "%d", d);
+            if (weekly_day_off[d])
+                n += format_text(days + n, sizeof days - static_cast<size_t>(n), n ? " %d" : "%d", d);
         if (n == 0) format_text(out, room, "%s", own_text("no weekday is a day off"));
         else format_text(out, room, own_text("the weekly days off are %s"), days);
         return;
@@ -114,7 +117,8 @@ void describe_setting(int keyword, char* out, size_t room) {
                     clock_attribute_state == CLOCK_REVERSE ? own_text(" in reverse video") : "");
         return;
     case KEYWORD_CH:
-        format_text(out, room, "%s", chime_enabled ? own_text("the hourly chime is on") : own_text("the hourly chime is off"));
+        format_text(out, room, "%s",
+                    chime_enabled ? own_text("the hourly chime is on") : own_text("the hourly chime is off"));
         return;
     case KEYWORD_MO:
         format_text(out, room, "%s", mouse_setting ? own_text("the mouse is on") : own_text("the mouse is off"));
@@ -146,8 +150,8 @@ void check_unknown_setting(MenuCheck* c, const char* text) {
         return;
     }
     int n = 0;
-    while ((text[n] >= 'A' && text[n] <= 'Z') || (text[n] >= 'a' && text[n] <= 'z') || (text[n] >= '0' && text[n] <= '9'))
-        n++;
+    auto name_byte = [](char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9'); };
+    while (name_byte(text[n])) n++;
     if (n == 0 || n > 8 || text[n] != '=') return;
     warn(c, own_text("'%.*s=' is no setting the menu knows, and is ignored: the settings are TITLE=, AZ, KC=, "
                      "W=, F=, B=, TC=, DF=, G=, CH= and MO="),
@@ -210,11 +214,13 @@ void check_other_label(MenuCheck* c, const char* line) {
     bool sleep = n >= 6 && upper_byte(key[0]) == '_' && upper_byte(key[1]) == 'S' && upper_byte(key[2]) == 'L' &&
                  upper_byte(key[3]) == 'E' && upper_byte(key[4]) == 'E' && upper_byte(key[5]) == 'P';
     if (sleep && (n == 6 || (key[6] >= '0' && key[6] <= '9'))) {
-        warn(c, "%s", own_text("this is no screen saver line: it is written ':_SLEEP minutes', in capitals, with a blank"));
+        warn(c, "%s",
+             own_text("this is no screen saver line: it is written ':_SLEEP minutes', in capitals, with a blank"));
         return;
     }
     if (n == 0) {
-        warn(c, "%s", own_text("':' with no key is no entry: an entry is ':', its key 0-9 or A-Z, a blank and the title"));
+        warn(c, "%s",
+             own_text("':' with no key is no entry: an entry is ':', its key 0-9 or A-Z, a blank and the title"));
         return;
     }
     auto first = static_cast<unsigned char>(key[0]);
@@ -238,7 +244,9 @@ void check_passed_line(MenuCheck* c, const MenuReader* reader, const char* line)
     check_unattached(c, line);
     if (c->state_before == MENU_STATE_HEADER || compare_text_n(line, "REM ", 4) != 0) return;
     const char* text = line + 4;
-    if (setting_keyword(text) < KEYWORD_COUNT || compare_text_n(text, "TITLE=", 6) == 0 || compare_text(text, "AZ") == 0)
+    bool setting = setting_keyword(text) < KEYWORD_COUNT || compare_text_n(text, "TITLE=", 6) == 0 ||
+                   compare_text(text, "AZ") == 0;
+    if (setting)
         warn(c, own_text("'%s' below the first label is no setting: the menu reads settings only in the lines "
                          "before it"),
              text);
@@ -267,7 +275,8 @@ void take_line(MenuCheck* c, const MenuReader* reader) {
     case MENU_LINE_SHORT_PROMPT:
         c->prompt_line[slot] = c->pieces.line;
         if (line[6] != '\0')
-            warn(c, own_text("the prompt '%s' is not shown: one of 5 bytes or less gives the default prompt"), line + 6);
+            warn(c, own_text("the prompt '%s' is not shown: one of 5 bytes or less gives the default prompt"),
+                 line + 6);
         break;
     case MENU_LINE_SECOND_PROMPT:
         warn(c, own_text("entry %c asks once, with the prompt of line %d: this one is ignored"), index_to_key(slot),

@@ -84,7 +84,8 @@ void check_line(CheckReport* report, const PieceCounter* pieces, const ScheduleL
 
 int check_schedule_file(const char* name) {
     TextFile* file = open_text_file(name);
-    if (file == nullptr) return report_unreadable(own_text_in_locale("ruxmenu: cannot read the schedule file %s"), name);
+    if (file == nullptr)
+        return report_unreadable(own_text_in_locale("ruxmenu: cannot read the schedule file %s"), name);
     CheckReport report{name, nullptr, 0, 0, 0};
     report_encoding(&report, file);
     PieceCounter pieces;
