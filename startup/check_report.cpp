@@ -87,7 +87,8 @@ void report_encoding(CheckReport* report, const TextFile* file) {
                     encoding.byte_order_mark ? own_text("read as UTF-8 (it begins with a byte order mark)")
                                              : own_text("read as UTF-8"));
     } else if (encoding.foreign_offset < 0) {
-        add_finding(report, FINDING_NOTE, 1, "%s", own_text("read as Shift-JIS"));
+        add_finding(report, FINDING_NOTE, 1, "%s",
+                    own_text("read byte for byte (ASCII only, the same in UTF-8 and in Shift-JIS)"));
     } else if (encoding.utf8_characters > encoding.broken) {
         // Mostly UTF-8: a few stray bytes turned the whole file into Shift-JIS.
         add_finding(report, FINDING_WARNING, encoding.foreign_line,

@@ -285,8 +285,10 @@ void take_line(MenuCheck* c, const MenuReader* reader) {
     case MENU_LINE_ROW24: break;
     default: check_passed_line(c, reader, line); break;
     }
-    bool label = reader->taken >= MENU_LINE_ENTRY && reader->taken <= MENU_LINE_SLEEP_REFUSED;
-    if (!label || c->pieces.offset == 0) return;
+    // The rest of a long line that the reader acted on.
+    bool acted = reader->taken != MENU_LINE_PASSED && reader->taken != MENU_LINE_NO_LABEL &&
+                 reader->taken != MENU_LINE_OPTION_IGNORED;
+    if (!acted || c->pieces.offset == 0) return;
     if (reader->taken == MENU_LINE_ENTRY)
         warn(c, own_text("entry %c is a label inside this line, at byte %lld: the menu reads a line longer than "
                          "99 bytes in pieces, each a line of its own"),

@@ -55,6 +55,9 @@ TEST_F(CheckE2E, EachMistakeOfAMenuFileGivesItsWarningOnItsLine) {
          {"m.bat:1: warning: entry 1 has no commands: choosing it runs nothing",
           "m.bat:2: warning: entry 2 is a label inside this line, at byte 100: the menu reads a line longer than "
           "99 bytes in pieces, each a line of its own"}},
+        {"an option inside a long label line's 99-byte piece", ":1 One" + many(' ', 93) + "REM 24\r\necho one\r\n" + QUIT,
+         {"m.bat:1: warning: the menu reads a line longer than 99 bytes in pieces and takes the one from byte 100 "
+          "on for a line of its own"}},
         {"a key without a title", ":2\r\necho two\r\n" + QUIT,
          {"m.bat:1: warning: ':2' is no entry: the key needs a blank and the title after it"}},
         {"a key defined twice", ":1 One\r\necho one\r\n:1 Again\r\necho again\r\n" + QUIT,
@@ -133,7 +136,7 @@ TEST_F(CheckE2E, CleanMenuGivesNoWarningAndListsItsEntriesAsTheMenuShowsThem) {
                          ":_SLEEP 0\r\n:_SLEEP 7\r\necho asleep\r\n:END\r\n");
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_EQ(run.output,
-              "m.bat:1: note: read as Shift-JIS\n"
+              "m.bat:1: note: read byte for byte (ASCII only, the same in UTF-8 and in Shift-JIS)\n"
               "m.bat:2: title: Clean\n"
               "m.bat:5: entry 1: One\n"
               "m.bat:9: entry 2: Two (asks: your name)\n"
@@ -210,7 +213,7 @@ TEST_F(CheckE2E, ScheduleLinesThatMarkNothingOrOtherThanMeantAreTold) {
     PipedRun clean = check("--check-schedule", "; my days\r\n\r\n:2026/12/01:film\r\n*2026/12/29:off\r\n:2026/12/31:\r\n");
     EXPECT_EQ(clean.code, 0);
     EXPECT_EQ(clean.output,
-              "m.bat:1: note: read as Shift-JIS\n"
+              "m.bat:1: note: read byte for byte (ASCII only, the same in UTF-8 and in Shift-JIS)\n"
               "m.bat:3: 12/01 note: film\n"
               "m.bat:4: 12/29 day off: off\n"
               "m.bat:5: 12/31 note: \n");

@@ -39,7 +39,7 @@ TEST_F(CheckCommand, ReportsThePhantomEntryOfALongLineAndListsTheEntries) {
     ASSERT_TRUE(write_file(menu, ":1 One\r\necho " + std::string(94, 'x') + ":2 Fake\r\necho rest\r\n:9 Quit\r\nexit 99\r\n"));
     std::string report = run("--check", menu);
     EXPECT_EQ(status, CHECK_WARNINGS);
-    EXPECT_EQ(report, menu + ":1: note: read as Shift-JIS\n" +
+    EXPECT_EQ(report, menu + ":1: note: read byte for byte (ASCII only, the same in UTF-8 and in Shift-JIS)\n" +
                           menu + ":1: warning: entry 1 has no commands: choosing it runs nothing\n" +
                           menu + ":2: warning: entry 2 is a label inside this line, at byte 100: the menu reads a "
                                  "line longer than 99 bytes in pieces, each a line of its own\n" +
@@ -50,7 +50,7 @@ TEST_F(CheckCommand, CleanScheduleGivesZeroAndAMissingFileTwo) {
     std::string schedule = dir + "/date.dat";
     ASSERT_TRUE(write_file(schedule, "; days\r\n*2026/12/29:off\r\n"));
     EXPECT_EQ(run("--check-schedule", schedule),
-              schedule + ":1: note: read as Shift-JIS\n" + schedule + ":2: 12/29 day off: off\n");
+              schedule + ":1: note: read byte for byte (ASCII only, the same in UTF-8 and in Shift-JIS)\n" + schedule + ":2: 12/29 day off: off\n");
     EXPECT_EQ(status, CHECK_CLEAN);
     EXPECT_EQ(run("--check", dir + "/none.bat"), "");
     EXPECT_EQ(status, CHECK_UNREADABLE);
