@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "fake_platform.h"
 #include "startup/check.h"
 #include "unit_files.h"
@@ -28,7 +30,10 @@ struct CheckCommand : TemporaryDirectory {
         close(saved);
         free(line_buffer);
         line_buffer = nullptr;
-        return file_bytes(out);
+        // Windows writes the line ends of a text stream as CR LF.
+        std::string report = file_bytes(out);
+        report.erase(std::remove(report.begin(), report.end(), '\r'), report.end());
+        return report;
     }
 };
 
