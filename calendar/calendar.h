@@ -34,6 +34,22 @@ int day_mark(int month, int day);
 // Reads the next line of file that counts as a schedule entry into the line
 // buffer and returns its day-mark index; -1 at the end of the file.
 int next_schedule_entry(TextFile* file);
+// What the schedule file's reader made of one line (a piece of at most 99
+// bytes), for a check of the file.
+constexpr int SCHEDULE_ACCEPTED = 0;
+constexpr int SCHEDULE_SHORT = 1;    // 8 bytes or less
+constexpr int SCHEDULE_LAYOUT = 2;   // column breaks the fixed columns
+constexpr int SCHEDULE_MONTH = 3;    // the month is not 1 to 12
+constexpr int SCHEDULE_DAY = 4;      // the day is not 1 to 31
+struct ScheduleLine {
+    int verdict;
+    int index;       // the day-mark index of an accepted line, else -1
+    int column;      // SCHEDULE_LAYOUT: the first column that fails, from 0
+    bool line_end;   // the piece ended its line
+};
+// The next piece of file, as next_schedule_entry reads it, into the line
+// buffer and judged; false at the end of the file.
+bool read_schedule_line(TextFile* file, ScheduleLine* line);
 
 // ---- national holidays ----
 constexpr int HOLIDAY_FIRST_YEAR = 1948;   // the Act on National Holidays, 20 July 1948

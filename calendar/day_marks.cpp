@@ -35,40 +35,56 @@ bool digit_at(const char* text, size_t length, size_t column) {
     return column < length && digit_value(text + column) >= 0;
 }
 
-// The day-mark index of the line in the line buffer, or -1 when it does not count.
-int accepted_line_index() {
+// The first column of the line buffer, tested in the order 0, 1, 5, 6, 8,
+// 9, 11, that breaks the layout of a schedule line; -1 when none does.
+int failing_column() {
+    static const size_t columns[] = {0, 1, 5, 6, 8, 9, 11};
+    static const bool wants_digit[] = {false, true, false, true, false, true, false};
+    size_t length = strnlen(line_buffer, LINE_BUFFER_SIZE);
+    for (int i = 0; i < 7; ++i) {
+        if (digit_at(line_buffer, length, columns[i]) != wants_digit[i]) return static_cast<int>(columns[i]);
+    }
+    return -1;
+}
+
+// The verdict on the line in the line buffer, its day-mark index when it counts.
+void judge_line(ScheduleLine* line) {
+    line->line_end = strchr(line_buffer, '\n') != nullptr;
     cut_at_newline(line_buffer);
-    if (strlen(line_buffer) <= 8 || check_schedule_line() != 1) return -1;
+    line->index = -1;
+    line->column = -1;
+    line->verdict = SCHEDULE_SHORT;
+    if (strlen(line_buffer) <= 8) return;
+    line->verdict = SCHEDULE_LAYOUT;
+    if ((line->column = failing_column()) >= 0) return;
     int month = decimal_value(line_buffer + 6);
     int day = decimal_value(line_buffer + 9);
-    if (month < 1 || month > 12 || day < 1 || day > 31) return -1;
-    return (month - 1) * 31 + (day - 1);
+    line->verdict = month < 1 || month > 12 ? SCHEDULE_MONTH : day < 1 || day > 31 ? SCHEDULE_DAY : SCHEDULE_ACCEPTED;
+    if (line->verdict == SCHEDULE_ACCEPTED) line->index = (month - 1) * 31 + (day - 1);
 }
 
 }  // namespace
 
+bool read_schedule_line(TextFile* file, ScheduleLine* line) {
+    if (read_text_line(line_buffer, READ_LIMIT, file) == nullptr) return false;
+    neutralise_controls(line_buffer);
+    judge_line(line);
+    return true;
+}
+
 // Reads lines of file into the line buffer until one has the schedule layout and
 // a valid month and day; returns its day-mark index, or -1 at the end of the file.
 int next_schedule_entry(TextFile* file) {
-    while (read_text_line(line_buffer, READ_LIMIT, file) != nullptr) {
-        neutralise_controls(line_buffer);
-        int index = accepted_line_index();
-        if (index >= 0) return index;
+    ScheduleLine line;
+    while (read_schedule_line(file, &line)) {
+        if (line.verdict == SCHEDULE_ACCEPTED) return line.index;
     }
     return -1;
 }
 
 // 1 when the line buffer holds the fixed columns of a schedule line (flag, year,
 // month, day and their separators), -1 otherwise.
-int check_schedule_line() {
-    static const size_t columns[] = {0, 1, 5, 6, 8, 9, 11};
-    static const bool wants_digit[] = {false, true, false, true, false, true, false};
-    size_t length = strnlen(line_buffer, LINE_BUFFER_SIZE);
-    for (int i = 0; i < 7; ++i) {
-        if (digit_at(line_buffer, length, columns[i]) != wants_digit[i]) return -1;
-    }
-    return 1;
-}
+int check_schedule_line() { return failing_column() < 0 ? 1 : -1; }
 
 // ORs the marks of every accepted line of the schedule file into the table.
 // -1 when the name finds nothing (the name is then cleared), otherwise 0, also

@@ -220,6 +220,22 @@ TextFile* open_text_file(const char* name);
 // Reads no more than bytes of the file from its start, without verbose notes.
 void bound_text_file(TextFile* file, long long bytes);
 long long text_file_position(const TextFile* file);   // bytes of the file read so far
+// What decided the encoding, for a check of the file; asked before the
+// first line is read. foreign_offset: the first byte of the bytes that
+// decide that is no part of a UTF-8 character (-1: none), on foreign_line.
+struct TextEncoding {
+    bool utf8;
+    bool byte_order_mark;
+    long long foreign_offset;
+    int foreign_byte;
+    int foreign_line;
+    int utf8_characters;   // multi-byte characters valid as UTF-8
+    int broken;            // bytes that break UTF-8
+};
+void describe_text_encoding(const TextFile* file, TextEncoding* encoding);
+// The latest line of a UTF-8 file where a placeholder stands for a
+// character without a CP932 form; 0 while there is none.
+int text_file_placeholder_line(const TextFile* file);
 // The file's own bytes of the latest line read from a UTF-8 file (a file name
 // must keep them), or null for a file read byte for byte.
 const char* text_file_source(TextFile* file);

@@ -23,6 +23,7 @@ struct TextFile {
     long long budget; // raw bytes still allowed, or -1 for no bound
     int line;         // number of the line being read, from 1
     int noted_line;   // the line already named by a note
+    int placeholder_line;   // the latest line where a placeholder stands for a character
     int pushed;       // a byte read ahead, or NOT_READ
     unsigned char carried;   // second byte of a character cut by a piece end
     bool has_carried;
@@ -109,6 +110,7 @@ TextFile* open_text_file(const char* name) {
     file->budget = -1;
     file->line = 1;
     file->noted_line = 0;
+    file->placeholder_line = 0;
     file->pushed = NOT_READ;
     file->has_carried = false;
     file->raw_next = file->raw_end = 0;
@@ -128,6 +130,30 @@ void bound_text_file(TextFile* file, long long bytes) {
 
 long long text_file_position(const TextFile* file) { return file->offset + file->raw_next; }
 
+int text_file_placeholder_line(const TextFile* file) { return file->placeholder_line; }
+
+void describe_text_encoding(const TextFile* file, TextEncoding* encoding) {
+    *encoding = TextEncoding{file->utf8, false, -1, 0, 0, 0, 0};
+    if (file->offset != 0) return;   // the bytes that decided are gone
+    const unsigned char* bytes = file->raw;
+    int count = file->raw_end;
+    encoding->byte_order_mark = has_byte_order_mark(bytes, count);
+    int line = 1;
+    for (int i = 0; i < count;) {
+        int length = utf8_character_length(bytes + i, static_cast<size_t>(count - i));
+        if (length < 0) break;
+        if (length == 0 && encoding->foreign_offset < 0) {
+            encoding->foreign_offset = i;
+            encoding->foreign_byte = bytes[i];
+            encoding->foreign_line = line;
+        }
+        if (length == 0) encoding->broken++;
+        if (length > 1) encoding->utf8_characters++;
+        if (bytes[i] == '\n') line++;
+        i += length > 0 ? length : 1;
+    }
+}
+
 const char* text_file_source(TextFile* file) {
     if (!file->utf8) return nullptr;
     file->source[file->source_length] = '\0';
@@ -142,6 +168,7 @@ void keep_source(TextFile* file, int c) {
 }
 
 void note_unconvertible(TextFile* file) {
+    file->placeholder_line = file->line;
     if (!file->trace || file->noted_line == file->line) return;
     file->noted_line = file->line;
     print_text(own_text(" line %d: a character without a Shift-JIS form is shown as a placeholder\n"),

@@ -41,17 +41,47 @@ const char* entry_title(const char* key);
 const char* get_menu_title();
 uint16_t get_exit_row();
 
+// The reader's state: the header before the first label, the option lines
+// right after a label, and everywhere else.
+constexpr int MENU_STATE_OUTSIDE = 0;
+constexpr int MENU_STATE_IN_SLOT = 2;
+constexpr int MENU_STATE_HEADER = 3;
+
+// What a line did to the menu, for a check of the file.
+constexpr int MENU_LINE_PASSED = 0;           // nothing (batch content, a comment, a header line)
+constexpr int MENU_LINE_ENTRY = 1;            // a label defined the entry of current_slot
+constexpr int MENU_LINE_REPEATED = 2;         // a label of a key defined before: ignored
+constexpr int MENU_LINE_SLEEP = 3;            // ":_SLEEP n" set the minutes
+constexpr int MENU_LINE_SLEEP_REFUSED = 4;    // ":_SLEEP " with no number above 0
+constexpr int MENU_LINE_NO_LABEL = 5;         // any other line that begins with ':'
+constexpr int MENU_LINE_PROMPT = 6;           // "REM ?=": the entry asks, with this prompt
+constexpr int MENU_LINE_SHORT_PROMPT = 7;     // ... with the default prompt (5 bytes or less)
+constexpr int MENU_LINE_SECOND_PROMPT = 8;    // a later "REM ?=" of the entry: ignored
+constexpr int MENU_LINE_ROW24 = 9;            // "REM 24"
+constexpr int MENU_LINE_OPTION_IGNORED = 10;  // any other "REM " line right after a label
+
 // The menu file's reader: labels fill the slot table and its companions, the
 // header sets the title and the first page. Every other "REM " line of the
 // header comes back, the text after "REM " (DF= and G= in the file's own
 // bytes), for the caller to apply as a setting before the reading goes on.
 struct TextFile;
+struct MenuWatch;
 struct MenuReader {
     TextFile* file;      // null once the reading has ended
     int state;
     int current_slot;
     bool header_only;    // the reading stops at the first label
     bool line_open;      // a line came back; its trace is still to come
+    int taken = MENU_LINE_PASSED;   // what the latest line did
+    MenuWatch* watch = nullptr;     // a check of the file; none in a run
+};
+// A check of the menu file sees every piece as the file gives it (line feed
+// included) and again once the reader has taken it (a header line that
+// comes back as a setting is not seen the second time).
+constexpr int PIECE_READ = 0;
+constexpr int PIECE_TAKEN = 1;
+struct MenuWatch {
+    void (*see)(MenuWatch* watch, const MenuReader* reader, int moment, const char* piece);
 };
 // 0, or -1 when name cannot be opened (nothing is changed then).
 int open_menu_reader(MenuReader* reader, const char* name, bool header_only);
@@ -78,8 +108,10 @@ constexpr int BLOCK_NO_ENTRY = 2;
 constexpr int BLOCK_EMPTY = 3;
 int find_entry_block(const char* name, const char* key, bool numbered, char** block, size_t* length,
                      bool* utf8);
-void apply_slot_line(const char* text, int slot);
-void store_option_prompt(const char* text, int slot);
+// What an option line did: MENU_LINE_PROMPT, MENU_LINE_SHORT_PROMPT,
+// MENU_LINE_SECOND_PROMPT, MENU_LINE_ROW24 or MENU_LINE_OPTION_IGNORED.
+int apply_slot_line(const char* text, int slot);
+bool store_option_prompt(const char* text, int slot);   // false: the default prompt stays
 
 // The first screen of the "?" key, written from where the cursor stands.
 void show_diagnostic_listing();

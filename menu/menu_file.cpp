@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr int STATE_OUTSIDE = 0;
-constexpr int STATE_IN_SLOT = 2;
-constexpr int STATE_HEADER = 3;
+constexpr int STATE_OUTSIDE = MENU_STATE_OUTSIDE;
+constexpr int STATE_IN_SLOT = MENU_STATE_IN_SLOT;
+constexpr int STATE_HEADER = MENU_STATE_HEADER;
 constexpr int READ_BOUND = 100;   // pieces of at most 99 bytes
 
 // A title this reader built; the static default is never freed.
@@ -86,21 +86,25 @@ void define_slot(char* line, int index) {
     slot->pad_right = static_cast<int16_t>(even ? free_room - near : near);
 }
 
-// A line that begins with ':'; returns the state after it.
-int colon_line(char* line, int* current_slot) {
+// A line that begins with ':'; returns the state after it, and what it did in *taken.
+int colon_line(char* line, int* current_slot, int* taken) {
     int index = label_slot(line);
     if (index == SLEEP_LABEL) {
         int16_t minutes = decimal_value(line + 8);
         if (minutes > 0) sleep_minutes = minutes;
+        *taken = minutes > 0 ? MENU_LINE_SLEEP : MENU_LINE_SLEEP_REFUSED;
         return STATE_OUTSIDE;
     }
+    *taken = MENU_LINE_NO_LABEL;
     if (index == NO_SLOT) return STATE_OUTSIDE;
+    *taken = MENU_LINE_REPEATED;
     if (menu_slots[index].flags & SLOT_DEFINED) {
         key_map[index] = '#';   // a repeated label: the first definition stays
         return STATE_OUTSIDE;
     }
     define_slot(line, index);
     *current_slot = index;
+    *taken = MENU_LINE_ENTRY;
     return STATE_IN_SLOT;
 }
 
@@ -143,6 +147,8 @@ const char* next_menu_setting(MenuReader* reader) {
     bool stop = reader->line_open && end_line(reader);
     reader->line_open = false;
     while (!stop && read_text_line(line_buffer, READ_BOUND, reader->file) != nullptr) {
+        reader->taken = MENU_LINE_PASSED;
+        if (reader->watch != nullptr) reader->watch->see(reader->watch, reader, PIECE_READ, line_buffer);
         char* line = cut_at_newline(neutralise_controls(line_buffer));
         if (verbose_flag) print_text("%-70.70s.\n", line);
         if (reader->state == STATE_HEADER) {
@@ -154,12 +160,13 @@ const char* next_menu_setting(MenuReader* reader) {
         }
         if (reader->state == STATE_IN_SLOT) {
             if (compare_text_n(line, "REM ", 4) == 0) {
-                apply_slot_line(line + 4, reader->current_slot);
+                reader->taken = apply_slot_line(line + 4, reader->current_slot);
             } else {
                 reader->state = STATE_OUTSIDE;
             }
         }
-        if (line[0] == ':') reader->state = colon_line(line, &reader->current_slot);
+        if (line[0] == ':') reader->state = colon_line(line, &reader->current_slot, &reader->taken);
+        if (reader->watch != nullptr) reader->watch->see(reader->watch, reader, PIECE_TAKEN, line);
         stop = end_line(reader);
     }
     close_text_file(reader->file);
@@ -170,23 +177,27 @@ const char* next_menu_setting(MenuReader* reader) {
 
 // An option line of an entry: "?=" asks for option text (the first such line
 // counts), "24" puts the exit row on 24; anything else is ignored.
-void apply_slot_line(const char* text, int slot) {
-    if (slot < 0 || slot >= MENU_SLOT_COUNT) return;
+int apply_slot_line(const char* text, int slot) {
+    if (slot < 0 || slot >= MENU_SLOT_COUNT) return MENU_LINE_OPTION_IGNORED;
     MenuSlot* entry = &menu_slots[slot];
     if (compare_text_n(text, "?=", 2) == 0) {
-        if (entry->flags & SLOT_OPTION) return;
+        if (entry->flags & SLOT_OPTION) return MENU_LINE_SECOND_PROMPT;
         entry->flags |= SLOT_OPTION;
-        store_option_prompt(text + 2, slot);
-    } else if (compare_text(text, "24") == 0) {
-        entry->flags |= SLOT_ROW24;
+        return store_option_prompt(text + 2, slot) ? MENU_LINE_PROMPT : MENU_LINE_SHORT_PROMPT;
     }
+    if (compare_text(text, "24") == 0) {
+        entry->flags |= SLOT_ROW24;
+        return MENU_LINE_ROW24;
+    }
+    return MENU_LINE_OPTION_IGNORED;
 }
 
 // Keeps a copy of a prompt longer than 5 bytes; shorter ones, or no memory,
 // leave the default prompt.
-void store_option_prompt(const char* text, int slot) {
-    if (slot < 0 || slot >= MENU_SLOT_COUNT) return;
-    if (strlen(text) <= 5) return;
+bool store_option_prompt(const char* text, int slot) {
+    if (slot < 0 || slot >= MENU_SLOT_COUNT) return false;
+    if (strlen(text) <= 5) return false;
     char* copy = copy_text(text);
     if (copy != nullptr) menu_slots[slot].option_prompt = copy;
+    return copy != nullptr;
 }

@@ -7,7 +7,24 @@ extern char default_menu_file[];   // when no word names one
 
 char* find_substring(const char* text, const char* pattern);
 char* cut_to_directory(char* path);   // cut after the last '/'
-void apply_setting(const char* text);
+// The setting keywords, as setting_keyword names them; KEYWORD_COUNT: none.
+enum SettingKeyword {
+    KEYWORD_KC, KEYWORD_W, KEYWORD_F, KEYWORD_B, KEYWORD_TC, KEYWORD_DF, KEYWORD_G, KEYWORD_CH, KEYWORD_MO,
+    KEYWORD_COUNT
+};
+int setting_keyword(const char* text);            // the keyword text begins with
+const char* setting_keyword_name(int keyword);    // "KC=" and so on
+// What apply_setting made of a text, for a check of a menu file.
+constexpr int SETTING_NONE = 0;      // no keyword
+constexpr int SETTING_APPLIED = 1;   // all of the value counts
+constexpr int SETTING_PARTLY = 2;    // some of the value has no effect
+constexpr int SETTING_REFUSED = 3;   // the value fails its test: nothing changed
+constexpr int SETTING_TAKEN = 4;     // an earlier one of the keyword counts
+struct SettingOutcome {
+    int keyword;
+    int result;
+};
+SettingOutcome apply_setting(const char* text);
 // Reads the menu file once at start-up, its header settings applied as they
 // come: 0 at its end, -1 when it cannot be opened.
 int read_menu_file(const char* name);

@@ -14,6 +14,7 @@ void put_paragraph(const char* text, bool last = false) {
 void put_usage() {
     put_paragraph(own_text_in_locale(
         "usage: ruxmenu [/V] [/KEY=value ...] [menufile]\n"
+        "       ruxmenu --check MENUFILE | --check-schedule FILE\n"
         "       ruxmenu --help | -h | --version\n"));
     put_paragraph(own_text_in_locale(
         "Shows the entries of a menu file (default RUXMENU.BAT) with a large clock\n"
@@ -22,6 +23,11 @@ void put_usage() {
     put_paragraph(own_text_in_locale(
         "  menufile   a batch file: \":X title\" labels are the entries (X 0-9, A-Z)\n"
         "  /V         verbose start-up (only when another word follows it)\n"));
+    put_paragraph(own_text_in_locale(
+        "  --check MENUFILE       what the menu makes of MENUFILE, where its writer may\n"
+        "                         have meant otherwise, then its entries\n"
+        "  --check-schedule FILE  the same for a schedule file, then the days it marks\n"
+        "Their exit status: 0 nothing to tell, 1 warnings, 2 the file cannot be read.\n"));
     put_paragraph(own_text_in_locale(
         "Setting keywords, on the command line or as \"REM KEY=value\" in the menu\n"
         "file header:\n"

@@ -69,6 +69,8 @@ TEST_F(MessagesE2E, StandardOutputAndErrorInTheLocalesLanguageAndCodeset) {
     const std::string launch_ja = utf8(u8"ruxmenu: 起動ファイル nodir/_t.bat を書けません: ");
     const std::string block_en = "ruxmenu: cannot read the menu file missing.bat\n";
     const std::string block_ja = utf8(u8"ruxmenu: メニューファイル missing.bat を読めません\n");
+    const std::string check_en = "m.bat:1: warning: entry 1 has no commands: choosing it runs nothing\n";
+    const std::string check_ja = utf8(u8"m.bat:1: 警告: 項目 1 にはコマンドがありません: 選んでも何も実行されません\n");
     struct Case {
         const char* locale;
         const char* codeset;   // of the expected Japanese; null: English
@@ -97,6 +99,11 @@ TEST_F(MessagesE2E, StandardOutputAndErrorInTheLocalesLanguageAndCodeset) {
         PipedRun block = run_piped({PROGRAM, "--block", "missing.bat", "1"}, environment(c.locale), dir, "");
         EXPECT_EQ(block.code, 1);
         EXPECT_EQ(block.errors, c.codeset == nullptr ? block_en : in_codeset(block_ja));
+        // A check's warning: its message and the file's title go out in one codeset.
+        PipedRun check = run_piped({PROGRAM, "--check", "m.bat"}, environment(c.locale), dir, "");
+        EXPECT_EQ(check.code, 1);
+        const std::string warning = c.codeset == nullptr ? check_en : in_codeset(check_ja);
+        EXPECT_NE(check.output.find(warning), std::string::npos) << check.output;
     }
 }
 
