@@ -14,7 +14,6 @@ constexpr int PROBE_REPORTS = 3;
 constexpr int FRAME_COLUMNS = 71;
 constexpr int FRAME_ROWS = 20;
 constexpr int CONSOLE_ROWS = 25;       // a screen of unknown size: the console's
-constexpr int HIGHEST_ROW = 99;        // a cursor position has two digits
 
 // Three cursor reports around two test characters: the cent sign (one column
 // in UTF-8, two as Shift-JIS or Latin-1 bytes) and the black square U+25A0
@@ -208,7 +207,6 @@ bool output_muted() { return muted; }
 int last_screen_row() {
     int columns, rows = CONSOLE_ROWS;
     if (!platform_terminal_size(&columns, &rows)) rows = CONSOLE_ROWS;
-    if (rows > HIGHEST_ROW) rows = HIGHEST_ROW;
     return rows - base_row;
 }
 

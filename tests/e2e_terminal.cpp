@@ -400,6 +400,9 @@ TEST_F(TerminalE2E, WrapperHandsTheFindingOnAndWordsKeepTheTerminalsEncoding) {
         {"a UTF-8 terminal under C", "C", UTF8_NARROW, TOKYO_UTF8, TOKYO_UTF8},
         {"a Shift-JIS terminal under a UTF-8 locale", "C.UTF-8", SJIS, TOKYO_SJIS, TOKYO_SJIS},
         {"a terminal that never answers, under C", "C", NONE, TOKYO_SJIS, TOKYO_SJIS},
+        // The euro sign and an emoji have no Shift-JIS form: one '?' each.
+        {"characters without a Shift-JIS form", "C.UTF-8", UTF8_NARROW,
+         "a\xe2\x82\xac" "b" "\xf0\x9f\x98\x80" "c", "a?b?c"},
     };
     for (const Case& c : cases) {
         std::remove((dir + "/words.out").c_str());
