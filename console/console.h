@@ -354,12 +354,17 @@ void refresh_exit_bytes();
 // A message this program adds beyond its screens' texts (errors, notes, help,
 // usage), written in English (ASCII) in the source: the user's language's
 // form of it, from the catalog of the locale's LC_MESSAGES (po/*.po), or
-// english itself. A format keeps its conversions in every language.
+// english itself. A format keeps its conversions in every language: a
+// translation with others is not used.
 // For the screen: Shift-JIS, which the screen's conversion carries to the terminal.
 const char* own_text(const char* english) __attribute__((format_arg(1)));
 // For standard error and for answers on standard output outside the screen:
 // the codeset of the user's locale (english when that cannot show it).
 const char* own_text_in_locale(const char* english) __attribute__((format_arg(1)));
+// Whether two formats take the same arguments: the same conversions in the
+// same order, their widths and flags aside. A translation that does not is
+// never used, english is.
+bool same_conversions(const char* format, const char* other);
 
 // ---- the end of the program (output.cpp) ----
 [[noreturn]] void end_program(int code);   // flushes output, restores the terminal

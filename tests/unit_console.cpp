@@ -187,6 +187,35 @@ TEST(Formatting, EveryCheckedConversionTakesItsArgument) {
 }
 #endif
 
+// A translation takes the arguments of its English text, or it is not used:
+// the same conversions in the same order; widths and flags may differ.
+TEST(OwnMessages, ATranslationMustTakeTheArgumentsOfItsEnglishText) {
+    struct Case {
+        const char* english;
+        const char* translation;
+        bool same;
+    } cases[] = {
+        {"cannot run %s", "%s を実行できません", true},
+        {"%-10s %5d", "%-14s %d", true},
+        {"no format", "なし", true},
+        {"100%% %s", "%s 100%%", true},
+        {"%.*s", "%.*s", true},
+        {"cannot read the menu file %s", "%s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s", false},
+        {"%s", "", false},
+        {"%d files", "%s files", false},
+        {"%d", "%ld", false},
+        {"%.*s", "%s", false},
+        {"%s %d", "%d %s", false},
+        {"%s", "%1$s", false},
+        {"%s", "%n", false},
+        {"%s", "%s%", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(same_conversions(c.english, c.translation), c.same) << c.english << " | " << c.translation;
+        EXPECT_EQ(same_conversions(c.translation, c.english), c.same) << c.translation << " | " << c.english;
+    }
+}
+
 TEST(Output, FormattedTextGetsCrLfWhileBytesPassAsTheyAre) {
     print_text("a\nb%s\n", "\n");
     put_str("c\nd");
