@@ -282,6 +282,10 @@ int16_t decimal_value(const char* s);
 // Before the first frame: asks a terminal how it draws (the answer comes in
 // as cursor reports, seen by the keyboard) and checks its size.
 void start_terminal();
+// A terminal that cannot place the cursor (TERM=dumb) cannot show the menu:
+// true, after one plain line on it that says so. False (and nothing
+// written) for any other terminal and for output that is no terminal.
+bool refuse_dumb_terminal();
 // A cursor report from the keyboard: ESC [ row ; column R.
 void take_cursor_report(int row, int column);
 // After a resize or a continue: true when the screen was cleared and must be

@@ -158,6 +158,18 @@ void start_terminal() {
     if (!size_fits(&columns, &rows)) show_too_small(columns, rows);
 }
 
+bool refuse_dumb_terminal() {
+#ifdef RUXMENU_NO_TERMINAL_PROBE
+    return false;
+#else
+    if (!platform_is_terminal() || !is_dumb_terminal()) return false;
+    put_str(own_text("ruxmenu: the menu needs a screen terminal; TERM=dumb cannot place the cursor"));
+    put_str("\r\n");   // no text flow noted: exit bytes would show as text here
+    flush_output();
+    return true;
+#endif
+}
+
 void take_cursor_report(int row, int column) {
     if (reports_seen < 0) return;   // late, or no probe: dropped
     if (platform_milliseconds() > probe_deadline) {

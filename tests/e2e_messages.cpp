@@ -167,3 +167,23 @@ TEST_F(MessagesE2E, TooSmallNoticeReachesTheTerminalInItsOwnForm) {
         EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 1);
     }
 }
+
+// The line a dumb terminal gets is the screen's: in the language of the
+// messages, in the terminal's form (UTF-8 under a UTF-8 locale).
+TEST_F(MessagesE2E, ADumbTerminalsLineInTheUsersLanguage) {
+    write_file(dir + "/m.bat", ":1 one\r\n");
+    struct Case {
+        const char* locale;
+        std::string line;
+    } cases[] = {
+        {"C", "ruxmenu: the menu needs a screen terminal; TERM=dumb cannot place the cursor\r\n"},
+        {"ja_JP.UTF-8", utf8(u8"ruxmenu: メニューには画面端末が必要です。TERM=dumb ではカーソルを動かせません\r\n")},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> env = environment(c.locale);
+        env.push_back("TERM=dumb");
+        PtyRun run = pty_start({PROGRAM, "m.bat"}, env, dir);
+        EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 1) << c.locale;
+        EXPECT_EQ(run.output, c.line) << c.locale;
+    }
+}

@@ -59,7 +59,8 @@ TEST_F(MouseE2E, EveryWayOutTurnsTheReportsOff) {
 }
 
 // No request where it would show as text or mean nothing: MO=0 (the last one
-// counts), the linux console, a dumb terminal, no TERM, output not a terminal.
+// counts), the linux console, no TERM, output not a terminal (a dumb terminal
+// gets no screen at all: TerminalE2E.ADumbTerminalGetsOneLineAndNoScreen).
 TEST_F(MouseE2E, NoMouseBytesWhereTheyDoNotBelong) {
     struct Case {
         const char* what;
@@ -70,7 +71,6 @@ TEST_F(MouseE2E, NoMouseBytesWhereTheyDoNotBelong) {
         {"MO=0 in the header", {PROGRAM, "h.bat"}, {"TERM=xterm"}, false},
         {"MO=1 after the header's MO=0", {PROGRAM, "/MO=1", "h.bat"}, {"TERM=xterm"}, true},
         {"TERM=linux", {PROGRAM, "m.bat"}, {"TERM=linux"}, false},
-        {"TERM=dumb", {PROGRAM, "m.bat"}, {"TERM=dumb"}, false},
         {"no TERM", {PROGRAM, "m.bat"}, {}, false},
     };
     write_file(dir + "/h.bat", std::string("REM MO=0\r\n") + ENDINGS_MENU);

@@ -344,6 +344,24 @@ TEST_F(Terminal, NoProbeAndNoNewBytesWhenOutputIsNoTerminal) {
     EXPECT_EQ(out.find("\x1b[00m\x1b[34m" + FRAME_TOP), 0u) << "the frame comes first, as always";
 }
 
+// TERM=dumb on a terminal: one plain line, code 1, nothing drawn or asked;
+// the same TERM with output that is no terminal gets the screen as before.
+TEST_F(Terminal, ADumbTerminalGetsOneLineOutputThatIsNoTerminalTheScreen) {
+    fake_set_environment("TERM", "dumb");
+    fake_set_terminal(true);
+    fake_set_probe_answer(ANSWER_UTF8_NARROW);
+    EXPECT_EQ(run(), EXIT_BREAK);
+    EXPECT_EQ(fake_output(), "ruxmenu: the menu needs a screen terminal; TERM=dumb cannot place the cursor\r\n");
+    EXPECT_EQ(fake_raw_output(), "");
+    EXPECT_EQ(fake_exit_bytes(), "");
+    fresh();
+    fake_set_terminal(false);
+    fake_key_at(1000, '1');
+    EXPECT_EQ(run(), 0);
+    EXPECT_NE(fake_output().find(FRAME_TOP), std::string::npos);
+    EXPECT_EQ(launch_file(), "menu.bat 1 \r\n");
+}
+
 TEST_F(Terminal, LateAnswersAreDroppedAndNeverTakenAsKeys) {
     fake_set_terminal(true);
     fake_set_locale_form(OUTPUT_UTF8);
