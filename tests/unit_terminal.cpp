@@ -347,6 +347,9 @@ TEST_F(Terminal, NoProbeAndNoNewBytesWhenOutputIsNoTerminal) {
 // TERM=dumb on a terminal: one plain line, code 1, nothing drawn or asked;
 // the same TERM with output that is no terminal gets the screen as before.
 TEST_F(Terminal, ADumbTerminalGetsOneLineOutputThatIsNoTerminalTheScreen) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows console places the cursor itself, whatever TERM says";
+#endif
     fake_set_environment("TERM", "dumb");
     fake_set_terminal(true);
     fake_set_probe_answer(ANSWER_UTF8_NARROW);
