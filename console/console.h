@@ -2,7 +2,8 @@
 // formatter, clock, files and the terminal conversion.
 //
 // Escape sequences the system emits (all reach the terminal byte for byte):
-//   ESC [ rr ; cc H    cursor to row rr, column cc; two digits each, base point added
+//   ESC [ rr ; cc H    cursor to row rr, column cc, base point added; two digits
+//                      each up to 99, all the digits of a larger one
 //   ESC [ nn m         attribute nn as two digits: 00 reset, 07 reverse,
 //                      30-37 foreground, 40-47 background colour
 //   ESC [ 7 m          reverse video on  (inside the fixed help texts)
@@ -69,7 +70,7 @@ constexpr int ATTR_REVERSE = 7;       // reverse video
 constexpr int ATTR_YELLOW = 33;       // yellow foreground
 constexpr int ATTR_BLUE = 34;         // blue foreground
 constexpr int ATTR_ON_CYAN = 46;      // cyan background
-char* locate_seq(int column, int row);     // shared buffer: ESC [ rr ; cc H
+char* locate_seq(int column, int row);     // shared buffer: ESC [ rr ; cc H (more digits past 99)
 // Formatted output on standard output, a text stream: every "\n" goes out as CR LF.
 void print_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void flush_output();
@@ -121,6 +122,12 @@ bool stop_key_works();
 // screen, the calendar); elsewhere (the option input, the help screens) they
 // are dropped whole. Returns the previous choice.
 bool take_mouse_reports(bool wanted);
+// A typed character that has no Shift-JIS form (a UTF-8 terminal's emoji or
+// euro sign) comes as KEY_NO_FORM only while a screen of typed text wants it
+// (the option input, which takes it as '?'); elsewhere it is no key at all.
+// Returns the previous choice.
+constexpr int KEY_NO_FORM = 0x203;
+bool take_unformed_characters(bool wanted);
 struct MouseReport {
     int button;      // SGR button code: 0 left, 1 middle, 2 right, 64/65 the wheel; +4/8/16 modifiers, +32 motion
     int column;      // 1-based terminal position, base point included
@@ -146,7 +153,9 @@ constexpr int KEY_PARSER_PARAMETERS = 4;
 // Not a key: a cursor report ESC [ row ; column R, in report_row and report_column.
 constexpr int KEY_CURSOR_REPORT = 0x201;
 // Not a key: an SGR mouse report ESC [ < button ; column ; row M or m, its
-// fields in mouse_button, mouse_column, mouse_row and mouse_pressed.
+// fields in mouse_button, mouse_column, mouse_row and mouse_pressed; or an
+// old-style one, ESC [ M and three bytes (button, column, row, each + 32),
+// given the same fields.
 constexpr int KEY_MOUSE = 0x202;
 struct KeyParser {
     int state = 0;
@@ -165,9 +174,12 @@ struct KeyParser {
     int report_row = 0, report_column = 0;
     int mouse_button = 0, mouse_column = 0, mouse_row = 0;
     bool mouse_pressed = false;   // M: pressed (or the wheel turned); m: released
+    int payload[3] = {};     // the bytes of an old-style report ESC [ M b x y
+    int payload_count = 0;
+    int pressed_button = 0;  // of the latest old-style press: its release names none
 };
 void key_parser_reset(KeyParser* parser);
-void key_parser_byte(KeyParser* parser, int byte);
+void key_parser_byte(KeyParser* parser, int byte);   // 0..255, or KEY_NO_FORM
 void key_parser_idle(KeyParser* parser, long long milliseconds);
 int key_parser_take(KeyParser* parser);   // the oldest key handed out, or -1
 // Idle milliseconds after which an ESC or a sequence now waiting is settled
@@ -286,6 +298,10 @@ int16_t decimal_value(const char* s);
 // Before the first frame: asks a terminal how it draws (the answer comes in
 // as cursor reports, seen by the keyboard) and checks its size.
 void start_terminal();
+// A terminal that cannot place the cursor (TERM=dumb) cannot show the menu:
+// true, after one plain line on it that says so. False (and nothing
+// written) for any other terminal and for output that is no terminal.
+bool refuse_dumb_terminal();
 // A cursor report from the keyboard: ESC [ row ; column R.
 void take_cursor_report(int row, int column);
 // After a resize or a continue: true when the screen was cleared and must be
@@ -314,7 +330,7 @@ bool output_muted();
 // Colour reset and the whole screen cleared, for a screen drawn afresh.
 void clear_screen();
 // The lowest row a screen may use, base point taken off: the terminal's last
-// (25 when its size is unknown), never beyond the 99 a position can name.
+// (25 when its size is unknown).
 int last_screen_row();
 // The terminal-ready form of the exit position for the signal handlers: the
 // row below what was drawn, or column 1 where text flowed.
@@ -358,12 +374,17 @@ void refresh_exit_bytes();
 // A message this program adds beyond its screens' texts (errors, notes, help,
 // usage), written in English (ASCII) in the source: the user's language's
 // form of it, from the catalog of the locale's LC_MESSAGES (po/*.po), or
-// english itself. A format keeps its conversions in every language.
+// english itself. A format keeps its conversions in every language: a
+// translation with others is not used.
 // For the screen: Shift-JIS, which the screen's conversion carries to the terminal.
 const char* own_text(const char* english) __attribute__((format_arg(1)));
 // For standard error and for answers on standard output outside the screen:
 // the codeset of the user's locale (english when that cannot show it).
 const char* own_text_in_locale(const char* english) __attribute__((format_arg(1)));
+// Whether two formats take the same arguments: the same conversions in the
+// same order, their widths and flags aside. A translation that does not is
+// never used, english is.
+bool same_conversions(const char* format, const char* other);
 
 // ---- the end of the program (output.cpp) ----
 [[noreturn]] void end_program(int code);   // flushes output, restores the terminal

@@ -2,12 +2,18 @@
 // time between them, and nothing else. An escape sequence (CSI "ESC [ ...
 // final", SS3 "ESC O x", the linux console's "ESC [ [ x") is read whole and
 // becomes one code above 255, so its bytes never reach a screen as keys of
-// their own.
+// their own; so does an old-style mouse report, "ESC [ M" and three bytes.
 #include "console/console.h"
 
 namespace {
 
-enum State { GROUND, ESCAPE, SEQUENCE, TAIL };
+// MOUSE: the three bytes after ESC [ M (button, column, row, each + 32);
+// MOUSE_TAIL: those of a report cut off, dropped.
+enum State { GROUND, ESCAPE, SEQUENCE, TAIL, MOUSE, MOUSE_TAIL };
+constexpr int MOUSE_PAYLOAD = 3;
+constexpr int X10_OFFSET = 32;     // added to each byte of an old-style report
+constexpr int X10_RELEASE = 3;     // its button bits for a release of any button
+constexpr int X10_WHEEL = 64;
 enum Step { STEP_MORE, STEP_FINAL, STEP_FOREIGN };
 
 void hand_out(KeyParser* p, int key) {
@@ -136,6 +142,42 @@ int sequence_key(KeyParser* p) {
     return letter_key(p->final);
 }
 
+// ESC [ M with nothing between: three bytes of an old-style (X10) report
+// follow, any bytes at all, so they are counted rather than parsed.
+bool starts_old_mouse_report(const KeyParser* p) {
+    return p->introducer == '[' && p->final == 'M' && p->length == 1;
+}
+
+// An old-style report as an SGR one: its release names no button, so it
+// takes the button of the latest press.
+void take_old_mouse_report(KeyParser* p) {
+    int button = p->payload[0] - X10_OFFSET;
+    bool wheel = (button & X10_WHEEL) != 0;
+    p->mouse_pressed = (button & X10_RELEASE) != X10_RELEASE || wheel;
+    if (p->mouse_pressed && !wheel) p->pressed_button = button & X10_RELEASE;
+    if (!p->mouse_pressed) button = (button & ~X10_RELEASE) | p->pressed_button;
+    p->mouse_button = button;
+    p->mouse_column = p->payload[1] - X10_OFFSET;
+    p->mouse_row = p->payload[2] - X10_OFFSET;
+    hand_out(p, KEY_MOUSE);
+}
+
+// One byte of an old-style report's payload. A control byte is none (the
+// report was broken off): it ends the report and is a key of its own.
+void payload_byte(KeyParser* p, int b) {
+    bool tail = p->state == MOUSE_TAIL;
+    if (b < 0x20 || b > 0xFF) {
+        p->state = GROUND;
+        ground_byte(p, b);
+        return;
+    }
+    p->payload[p->payload_count++] = b;
+    p->quiet_ms = 0;
+    if (p->payload_count < MOUSE_PAYLOAD) return;
+    p->state = GROUND;
+    if (!tail) take_old_mouse_report(p);
+}
+
 }  // namespace
 
 void key_parser_reset(KeyParser* p) { *p = KeyParser{}; }
@@ -154,6 +196,10 @@ void key_parser_byte(KeyParser* p, int b) {
                 ground_byte(p, b);
             }
             return;
+        case MOUSE:
+        case MOUSE_TAIL:
+            payload_byte(p, b);
+            return;
         default: {
             // A cut-off sequence's tail is read by the same rules and dropped.
             bool tail = p->state == TAIL;
@@ -163,6 +209,12 @@ void key_parser_byte(KeyParser* p, int b) {
                 return;
             }
             p->state = GROUND;
+            if (step == STEP_FINAL && starts_old_mouse_report(p)) {
+                p->state = tail ? MOUSE_TAIL : MOUSE;
+                p->payload_count = 0;
+                p->quiet_ms = 0;
+                return;
+            }
             if (step == STEP_FINAL && !tail) hand_out(p, sequence_key(p));
             if (step == STEP_FOREIGN) ground_byte(p, b);   // not part of it: a key of its own
             return;
@@ -173,7 +225,7 @@ void key_parser_byte(KeyParser* p, int b) {
 void key_parser_idle(KeyParser* p, long long milliseconds) {
     if (milliseconds <= 0 || p->state == GROUND) return;
     if (milliseconds > KEY_ORPHAN_BOUND_MS * 4LL) milliseconds = KEY_ORPHAN_BOUND_MS * 4LL;
-    if (p->state == TAIL) {
+    if (p->state == TAIL || p->state == MOUSE_TAIL) {
         p->tail_ms += static_cast<int>(milliseconds);
         if (p->tail_ms > KEY_ORPHAN_BOUND_MS) p->state = GROUND;
         return;
@@ -186,7 +238,7 @@ void key_parser_idle(KeyParser* p, long long milliseconds) {
         return;
     }
     // Cut off: discarded whole, and its tail too when it comes soon.
-    p->state = TAIL;
+    p->state = p->state == MOUSE ? MOUSE_TAIL : TAIL;
     p->tail_ms = p->quiet_ms - KEY_SEQUENCE_BOUND_MS;
     if (p->tail_ms > KEY_ORPHAN_BOUND_MS) p->state = GROUND;
 }
@@ -200,6 +252,6 @@ int key_parser_take(KeyParser* p) {
 }
 
 int key_parser_wait_ms(const KeyParser* p) {
-    if (p->state != ESCAPE && p->state != SEQUENCE) return -1;
+    if (p->state != ESCAPE && p->state != SEQUENCE && p->state != MOUSE) return -1;
     return KEY_SEQUENCE_BOUND_MS + 1 - p->quiet_ms;
 }

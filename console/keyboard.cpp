@@ -8,6 +8,7 @@ int held_byte = -1;     // a key that arrived while the main loop slept
 bool change_seen = false;   // a resize or continue met inside a sequence
 KeyParser parser;
 bool mouse_wanted = false;   // mouse reports reach the caller; otherwise dropped
+bool unformed_wanted = false;   // KEY_NO_FORM reaches the caller; otherwise nothing came
 long long last_input_ms = 0;   // when the parser last heard from the platform
 
 // The time since the latest answer of the platform, byte or none, is idle
@@ -52,11 +53,12 @@ int next_key(int timeout_ms) {
         }
         if (wait < 0) wait = timeout_ms;
         int b = platform_read_byte(wait);
+        if (b == PLATFORM_NO_FORM && !unformed_wanted) b = -1;   // a read that brought no key
         note_idle_time(b == -1 && wait > 0 ? wait : 0);
         if (b == PLATFORM_SCREEN_CHANGED) {
             change_seen = true;   // inside a sequence: read on
-        } else if (b >= 0) {
-            key_parser_byte(&parser, b);
+        } else if (b >= 0 || b == PLATFORM_NO_FORM) {
+            key_parser_byte(&parser, b >= 0 ? b : KEY_NO_FORM);
             if (timeout_ms > 0) timeout_ms = 0;
         } else if (timeout_ms >= 0 && key_parser_wait_ms(&parser) < 0 && parser.key_count == 0) {
             return -1;
@@ -77,6 +79,12 @@ MouseReport last_mouse{};
 bool take_mouse_reports(bool wanted) {
     bool was = mouse_wanted;
     mouse_wanted = wanted;
+    return was;
+}
+
+bool take_unformed_characters(bool wanted) {
+    bool was = unformed_wanted;
+    unformed_wanted = wanted;
     return was;
 }
 
@@ -106,6 +114,7 @@ void wait_key_or_next_second() {
 void reset_keyboard() {
     held_byte = -1;
     mouse_wanted = false;
+    unformed_wanted = false;
     change_seen = false;
     key_parser_reset(&parser);
 }

@@ -1,8 +1,53 @@
-// Our own messages in the user's language: the platform's catalog gives them.
+// Our own messages in the user's language: the platform's catalog gives them,
+// and a translation whose conversions are not the English text's is never used.
+#include <cstring>
+
 #include "console/console.h"
 
-const char* own_text(const char* english) { return platform_translation(english, TEXT_FOR_SCREEN); }
+namespace {
+
+constexpr size_t SPEC_SIZE = 8;
+
+// The next conversion of a format from *at, as what decides the arguments it
+// takes: its '*' and '$', its length modifier and its letter ("%-8.*ls" gives
+// "*ls"; flags and widths, which take none, are left out). *at moves past it;
+// false when no conversion is left. "%%" takes nothing and counts as none.
+bool next_conversion(const char** at, char* spec) {
+    const char* p = *at;
+    while ((p = strchr(p, '%')) != nullptr && p[1] == '%') p += 2;
+    if (p == nullptr) return false;
+    size_t n = 0;
+    for (p++; *p != '\0' && strchr("-+ #0123456789.*$'", *p) != nullptr; p++)
+        if ((*p == '*' || *p == '$') && n < SPEC_SIZE - 4) spec[n++] = *p;
+    for (; *p != '\0' && strchr("hlLqjzt", *p) != nullptr; p++)
+        if (n < SPEC_SIZE - 2) spec[n++] = *p;
+    spec[n++] = *p != '\0' ? *p++ : '?';   // a '%' at the end: no conversion any call matches
+    spec[n] = '\0';
+    *at = p;
+    return true;
+}
+
+// The translation, or english when the two would not take the same arguments.
+const char* checked(const char* english, const char* translation) {
+    return translation == english || same_conversions(english, translation) ? translation : english;
+}
+
+}  // namespace
+
+bool same_conversions(const char* format, const char* other) {
+    char a[SPEC_SIZE], b[SPEC_SIZE];
+    for (;;) {
+        bool more = next_conversion(&format, a);
+        if (more != next_conversion(&other, b)) return false;
+        if (!more) return true;
+        if (strcmp(a, b) != 0) return false;
+    }
+}
+
+const char* own_text(const char* english) {
+    return checked(english, platform_translation(english, TEXT_FOR_SCREEN));
+}
 
 const char* own_text_in_locale(const char* english) {
-    return platform_translation(english, TEXT_FOR_STREAM);
+    return checked(english, platform_translation(english, TEXT_FOR_STREAM));
 }

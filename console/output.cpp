@@ -20,7 +20,7 @@ constexpr size_t OUTPUT_CAPACITY = 32768;
 char output_buffer[OUTPUT_CAPACITY];
 size_t output_used = 0;
 
-char cursor_sequence[9] = "\x1b[00;00H";
+char cursor_sequence[16] = "\x1b[00;00H";   // room for two five-digit positions
 char colour_sequence[6] = "\x1b[00m";
 
 void append_byte(char c) {
@@ -56,6 +56,17 @@ void append_text(const char* text, size_t length) {
         note_text_flow();
         text = newline + 1;
     }
+}
+
+// A position of a cursor sequence: two digits up to 99, the bytes every
+// screen has always sent; a larger one (a wide terminal, a far base point)
+// with all its digits. Returns the end.
+char* store_position(uint16_t value, char* out) {
+    int width = 2;
+    for (unsigned rest = value; rest > 99; rest /= 10) width++;
+    memset(out, '0', static_cast<size_t>(width));
+    store_digits(value, out, width);
+    return out + width;
 }
 
 }  // namespace
@@ -108,11 +119,12 @@ char* color_seq(int code) {
 }
 
 char* locate_seq(int column, int row) {
-    cursor_sequence[2] = cursor_sequence[3] = '0';
-    cursor_sequence[5] = cursor_sequence[6] = '0';
     // 16-bit sums that wrap, as the console positions always did.
-    store_digits(static_cast<uint16_t>(row + base_row), cursor_sequence + 2, 2);
-    store_digits(static_cast<uint16_t>(column + base_column), cursor_sequence + 5, 2);
+    char* end = store_position(static_cast<uint16_t>(row + base_row), cursor_sequence + 2);
+    *end++ = ';';
+    end = store_position(static_cast<uint16_t>(column + base_column), end);
+    *end++ = 'H';
+    *end = '\0';
     note_screen_row(row + base_row);
     return cursor_sequence;
 }

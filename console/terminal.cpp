@@ -14,7 +14,6 @@ constexpr int PROBE_REPORTS = 3;
 constexpr int FRAME_COLUMNS = 71;
 constexpr int FRAME_ROWS = 20;
 constexpr int CONSOLE_ROWS = 25;       // a screen of unknown size: the console's
-constexpr int HIGHEST_ROW = 99;        // a cursor position has two digits
 
 // Three cursor reports around two test characters: the cent sign (one column
 // in UTF-8, two as Shift-JIS or Latin-1 bytes) and the black square U+25A0
@@ -159,6 +158,18 @@ void start_terminal() {
     if (!size_fits(&columns, &rows)) show_too_small(columns, rows);
 }
 
+bool refuse_dumb_terminal() {
+#ifdef RUXMENU_NO_TERMINAL_PROBE
+    return false;
+#else
+    if (!platform_is_terminal() || !is_dumb_terminal()) return false;
+    put_str(own_text("ruxmenu: the menu needs a screen terminal; TERM=dumb cannot place the cursor"));
+    put_str("\r\n");   // no text flow noted: exit bytes would show as text here
+    flush_output();
+    return true;
+#endif
+}
+
 void take_cursor_report(int row, int column) {
     if (reports_seen < 0) return;   // late, or no probe: dropped
     if (platform_milliseconds() > probe_deadline) {
@@ -208,7 +219,6 @@ bool output_muted() { return muted; }
 int last_screen_row() {
     int columns, rows = CONSOLE_ROWS;
     if (!platform_terminal_size(&columns, &rows)) rows = CONSOLE_ROWS;
-    if (rows > HIGHEST_ROW) rows = HIGHEST_ROW;
     return rows - base_row;
 }
 

@@ -232,7 +232,11 @@ int utf8_to_sjis(Utf8Stream* s, unsigned char byte, unsigned char out[2]) {
     if (s->have < s->need) return 0;
     int n = s->need;
     s->need = s->have = 0;
-    return put_sjis(s->bytes, n, out);
+    int length = put_sjis(s->bytes, n, out);
+    // A C1 control is no character typed; anything else that Shift-JIS
+    // lacks (an emoji, the euro sign) is one, and must not vanish.
+    if (length == 0 && code_point(s->bytes, n) >= 0xA0) return TYPED_NO_FORM;
+    return length;
 }
 
 int utf8_character_length(const unsigned char* s, size_t n) {

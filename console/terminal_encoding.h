@@ -60,9 +60,11 @@ struct Utf8Stream {
 
 // Takes one typed byte. Returns how many Shift-JIS bytes it completed into out:
 // 1 for an ASCII byte, 1 or 2 when it ends a UTF-8 character that has a CP932
-// form, 0 while a character is incomplete or when it is dropped (no CP932
-// form, malformed). A byte that breaks a sequence is read afresh, so an ESC or
-// CR after a broken character still arrives. A zeroed Utf8Stream starts.
+// form, TYPED_NO_FORM when it ends one that has none (out untouched), 0 while
+// a character is incomplete or when it is dropped (malformed, a C1 control).
+// A byte that breaks a sequence is read afresh, so an ESC or CR after a
+// broken character still arrives. A zeroed Utf8Stream starts.
+constexpr int TYPED_NO_FORM = -1;
 int utf8_to_sjis(Utf8Stream* s, unsigned char byte, unsigned char out[2]);
 
 // ---- UTF-8 text files read as Shift-JIS ----

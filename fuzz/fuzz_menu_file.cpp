@@ -109,8 +109,16 @@ void model_menu(const char* data, size_t size) {
         model_key_map[i] = line[1];
         size_t limit = i < 10 ? 68 : 22;
         if (line.size() > limit) {
-            line.resize(limit);
-            line[limit - 1] = '.';
+            // The whole characters that end within limit - 1 bytes, then '.'.
+            size_t kept = 3;
+            for (size_t at = 3; at < limit - 1;) {
+                unsigned char b = static_cast<unsigned char>(line[at]);
+                unsigned char next = static_cast<unsigned char>(line[at + 1]);
+                bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+                at += lead && next >= 0x40 && next <= 0xFC && next != 0x7F ? 2 : 1;
+                if (at <= limit - 1) kept = at;
+            }
+            line = line.substr(0, kept) + ".";
         }
         slot.label = std::string("[") + line[1] + "]:" + line.substr(3);
         int width = i < 10 ? 69 : 23;
@@ -199,14 +207,25 @@ void check_settings() {
     }
 }
 
+// Digits of a cursor position: two up to 99, all of a larger one (the 16-bit
+// sum with the base point).
+size_t position_digits(int value) {
+    size_t digits = 2;
+    for (unsigned rest = static_cast<uint16_t>(value); rest > 99; rest /= 10) digits++;
+    return digits;
+}
+
 // The panel writes, per row, a cursor sequence and per slot a colour
 // sequence and exactly its field: 69 columns a row, whatever the labels.
 void check_panel(int page_slots) {
     size_t before = fuzz_output().size();
     draw_menu_panel(PANEL_FLIP, 2);
     size_t written = fuzz_output().size() - before;
-    size_t expected = page_slots == 1 ? 5 + 10 * (8 + 5 + WIDE_FIELD)
-                                      : 5 + 10 * (8 + 3 * (5 + NARROW_FIELD));
+    size_t expected = 5;
+    for (int row = 2; row < 12; ++row) {
+        expected += 4 + position_digits(row + base_row) + position_digits(PANEL_COLUMN + base_column);
+        expected += page_slots == 1 ? 5 + WIDE_FIELD : 3 * (5 + NARROW_FIELD);
+    }
     fuzz_require(written == expected, "every panel row is 69 columns wide");
 }
 

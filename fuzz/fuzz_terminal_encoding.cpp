@@ -98,7 +98,7 @@ void check_input(const unsigned char* data, size_t n) {
     for (size_t i = 0; i < n; i++) {
         unsigned char out[2];
         int k = utf8_to_sjis(&stream, data[i], out);
-        require(k >= 0 && k <= 2, "0 to 2 bytes per key");
+        require(k >= TYPED_NO_FORM && k <= 2, "0 to 2 bytes per key, or a character without a form");
         if (data[i] < 0x20 || data[i] == 0x7F) typed_controls.push_back(data[i]);
         if (k == 2) {
             require((out[0] >= 0x81 && out[0] <= 0x9F) || (out[0] >= 0xE0 && out[0] <= 0xFC),

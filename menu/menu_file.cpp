@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/terminal_encoding.h"
 #include "menu/menu.h"
 
 namespace {
@@ -64,9 +65,20 @@ void define_slot(char* line, int index) {
     size_t limit = wide ? WIDE_FIELD - 1 : NARROW_FIELD - 1;
     size_t length = strlen(line);
     if (length > limit) {
-        line[limit] = '\0';
-        line[limit - 1] = '.';
-        length = limit;
+        // The '.' follows the last whole character that leaves room for it,
+        // so no lead byte stands alone before it; the field's blanks make
+        // up a byte the cut gave back.
+        size_t cut = 3;
+        while (cut < limit - 1) {
+            size_t next = cut + (is_sjis_lead(static_cast<unsigned char>(line[cut])) &&
+                                         is_sjis_trail(static_cast<unsigned char>(line[cut + 1]))
+                                     ? 2 : 1);
+            if (next > limit - 1) break;
+            cut = next;
+        }
+        line[cut] = '.';
+        line[cut + 1] = '\0';
+        length = cut + 1;
     }
     int label_length = static_cast<int>(length) + 1;
     char* label = static_cast<char*>(malloc(label_length + 1));

@@ -18,9 +18,10 @@ char** platform_arguments(int* count);
 // Writes all n bytes to standard output, retrying short writes and EINTR; a
 // terminal that has gone ends the program like the break key.
 void platform_write(const char* bytes, size_t count);
-// Next input byte 0..255, or -1 when none arrived within timeout_ms or when a
-// read brought no whole key (the caller waits again for the time it has left);
-// a negative timeout waits for ever. End of input or a hang-up ends the program (code 1).
+// Next input byte 0..255 (PLATFORM_NO_FORM for a typed character that has no
+// byte), or -1 when none arrived within timeout_ms or when a read brought no
+// whole key (the caller waits again for the time it has left); a negative
+// timeout waits for ever. End of input or a hang-up ends the program (code 1).
 // A read never blocks past the wait; a stop (^Z) is handled here: the
 // terminal is given back, the process stops, and after the continue the
 // answer is PLATFORM_SCREEN_CHANGED. So is a terminal another process group
@@ -67,6 +68,9 @@ const char* platform_translation(const char* english, int form);
 // ---- the terminal (platform) ----
 // platform_read_byte's answer when the terminal was resized or continued.
 constexpr int PLATFORM_SCREEN_CHANGED = -2;
+// Its answer for a typed character that has no Shift-JIS form (an emoji on
+// a UTF-8 terminal): a key, but no byte of the screen's text.
+constexpr int PLATFORM_NO_FORM = -3;
 // Standard input and output are one terminal that can answer cursor reports.
 bool platform_is_terminal();
 // ^Z stops the program until fg: the terminal is its input and whoever

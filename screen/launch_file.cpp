@@ -158,18 +158,12 @@ void erase_last(char* buffer, int* count) {
     buffer[*count] = '\0';
 }
 
-}  // namespace
-
-// Reads a line with echo into buffer (LINE_BUFFER_SIZE bytes), going on from
-// the *count bytes already there: 0 at CR or LF; -1 at ESC with buffer holding
-// ESC and NUL; EDIT_REDRAW when the terminal was cleared, with the text so far
-// kept for the caller to show. Keys beyond 255 bytes are ignored.
-// A two-byte character goes in whole or not at all; keys that terminals send
-// as sequences do nothing, but Delete erases as DEL does.
-int edit_line(char* buffer, int* count) {
+// The keys of edit_line.
+int edit_keys(char* buffer, int* count) {
     bool refused_lead = false;   // its trail byte is refused too
     for (;;) {
         int key = read_key();
+        if (key == KEY_NO_FORM) key = '?';   // one per character, never lost without a trace
         bool trail_of_refused = refused_lead && is_sjis_trail(key);
         refused_lead = false;
         if (key == KEY_REDRAW) return EDIT_REDRAW;
@@ -194,4 +188,20 @@ int edit_line(char* buffer, int* count) {
             return 0;
         }
     }
+}
+
+}  // namespace
+
+// Reads a line with echo into buffer (LINE_BUFFER_SIZE bytes), going on from
+// the *count bytes already there: 0 at CR or LF; -1 at ESC with buffer holding
+// ESC and NUL; EDIT_REDRAW when the terminal was cleared, with the text so far
+// kept for the caller to show. Keys beyond 255 bytes are ignored.
+// A two-byte character goes in whole or not at all; keys that terminals send
+// as sequences do nothing, but Delete erases as DEL does; a typed character
+// without a Shift-JIS form goes in as '?'.
+int edit_line(char* buffer, int* count) {
+    bool was = take_unformed_characters(true);
+    int result = edit_keys(buffer, count);
+    take_unformed_characters(was);
+    return result;
 }

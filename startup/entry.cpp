@@ -146,6 +146,7 @@ void program_entry(int argc, char** argv) {
     use_terminal_finding();  // before the first byte goes out
     line_buffer = static_cast<char*>(malloc(LINE_BUFFER_SIZE));
     if (line_buffer == nullptr) fail_program(own_text_in_locale("cannot allocate the line buffer"), nullptr, ENOMEM);
+    if (refuse_dumb_terminal()) platform_exit(EXIT_BREAK);   // nothing asked, nothing to settle
     detect_verbose();
     choose_menu_file(argc, argv);
     load_menu_file(argc);

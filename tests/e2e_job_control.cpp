@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -168,6 +169,30 @@ TEST_F(JobControl, StartedInTheBackgroundItDrawsNothingUntilBroughtToTheForegrou
         ASSERT_TRUE(command(PROGRAM + " m.bat &")) << kind.name;
         ASSERT_TRUE(listed_stopped()) << kind.name << ": waits, stopped by SIGTTOU";
         EXPECT_EQ(shell.output.find(PROBE, mark), std::string::npos) << kind.name;
+        EXPECT_EQ(shell.output.find(SECONDS_CELL, mark), std::string::npos) << kind.name;
+        expect_terminal_as_before(std::string(kind.name) + ": in the background");
+        fg_then_choose(kind.name, SECONDS_CELL);
+        end_shell();
+    }
+}
+
+// Started with the signals it relies on blocked, a mask inherited from
+// whoever started it: they are unblocked, so in the background SIGTTOU stops
+// it (it never spins there), and fg brings it back to work.
+TEST_F(JobControl, StartedWithItsSignalsBlockedItStillWaitsStoppedInTheBackground) {
+    std::string numbers;
+    for (int s : {SIGTTOU, SIGTTIN, SIGTSTP, SIGCONT, SIGWINCH, SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGALRM})
+        numbers += (numbers.empty() ? "" : ", ") + std::to_string(s);
+    // perl, as a shell would unblock them again; a file, as a long line is
+    // no line a shell without a terminal type echoes whole.
+    write_file(dir + "/blocked", "#!/usr/bin/perl\nuse POSIX;\nsigprocmask(SIG_BLOCK, POSIX::SigSet->new(" +
+                                     numbers + ")) or exit 126;\nexec @ARGV or exit 127;\n");
+    ASSERT_EQ(chmod((dir + "/blocked").c_str(), 0700), 0);
+    for (const ShellKind& kind : SHELLS) {
+        ASSERT_TRUE(start(kind)) << kind.name;
+        size_t mark = shell.output.size();
+        ASSERT_TRUE(command("./blocked " + PROGRAM + " m.bat &")) << kind.name;
+        ASSERT_TRUE(listed_stopped()) << kind.name << ": waits, stopped by SIGTTOU";
         EXPECT_EQ(shell.output.find(SECONDS_CELL, mark), std::string::npos) << kind.name;
         expect_terminal_as_before(std::string(kind.name) + ": in the background");
         fg_then_choose(kind.name, SECONDS_CELL);

@@ -107,6 +107,35 @@ TEST_F(MessagesE2E, StandardOutputAndErrorInTheLocalesLanguageAndCodeset) {
     }
 }
 
+// A catalog made without msgfmt's check, whose translations take other
+// arguments than their English texts (22 %s where the message has one, a
+// number where it has a path): the English texts are used, and the program
+// neither crashes nor reads arguments it was never given.
+TEST_F(MessagesE2E, ATranslationWithOtherConversionsIsNotUsed) {
+    if (shell_output("command -v msgfmt >/dev/null && echo yes") != "yes\n") GTEST_SKIP() << "no msgfmt";
+    std::string many;
+    for (int i = 0; i < 22; ++i) many += "%s ";
+    write_file(dir + "/ja.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                               "#, c-format\nmsgid \"ruxmenu: cannot read the menu file %s\"\nmsgstr \"" + many + "\"\n\n"
+                               "#, c-format\nmsgid \"cannot write the launch file %s\"\nmsgstr \"%d\"\n");
+    const std::string catalogs = dir + "/locale";
+    ASSERT_EQ(shell_output("msgfmt --check -o /dev/null '" + dir + "/ja.po' 2>/dev/null || echo refused"), "refused\n");
+    ASSERT_EQ(shell_output("mkdir -p '" + catalogs + "/ja/LC_MESSAGES' && msgfmt -o '" + catalogs +
+                           "/ja/LC_MESSAGES/ruxmenu.mo' '" + dir + "/ja.po' && echo made"), "made\n");
+    std::vector<std::string> env = environment("ja_JP.UTF-8");
+    env.push_back("RUXMENU_LOCALEDIR=" + catalogs);
+    PipedRun block = run_piped({PROGRAM, "--block", "/none", "1"}, env, dir, "");
+    EXPECT_EQ(block.code, 1);
+    EXPECT_EQ(block.errors, "ruxmenu: cannot read the menu file /none\n");
+    write_file(dir + "/m.bat", ":1 one\r\n");
+    PtyRun launch = pty_start({PROGRAM, "/G=nodir/", "m.bat"}, env, dir);
+    ASSERT_TRUE(pty_wait_for(launch, "one", PTY_PATIENCE_MS));
+    pty_send(launch, "1");
+    EXPECT_EQ(pty_finish(launch, PTY_PATIENCE_MS), 2);
+    EXPECT_NE(launch.output.find("ruxmenu: cannot write the launch file nodir/_t.bat: "), std::string::npos)
+        << launch.output.substr(launch.output.rfind("ruxmenu"));
+}
+
 TEST_F(MessagesE2E, TooSmallNoticeReachesTheTerminalInItsOwnForm) {
     // A Japanese title shows which form the screen went out in.
     write_file(dir + "/m.bat", "REM TITLE=日本\r\n:1 one\r\n");
@@ -143,5 +172,25 @@ TEST_F(MessagesE2E, TooSmallNoticeReachesTheTerminalInItsOwnForm) {
             << first_difference(run.output.substr(mark), c.notice);
         pty_send(run, "\x03");
         EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 1);
+    }
+}
+
+// The line a dumb terminal gets is the screen's: in the language of the
+// messages, in the terminal's form (UTF-8 under a UTF-8 locale).
+TEST_F(MessagesE2E, ADumbTerminalsLineInTheUsersLanguage) {
+    write_file(dir + "/m.bat", ":1 one\r\n");
+    struct Case {
+        const char* locale;
+        std::string line;
+    } cases[] = {
+        {"C", "ruxmenu: the menu needs a screen terminal; TERM=dumb cannot place the cursor\r\n"},
+        {"ja_JP.UTF-8", utf8(u8"ruxmenu: メニューには画面端末が必要です。TERM=dumb ではカーソルを動かせません\r\n")},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> env = environment(c.locale);
+        env.push_back("TERM=dumb");
+        PtyRun run = pty_start({PROGRAM, "m.bat"}, env, dir);
+        EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 1) << c.locale;
+        EXPECT_EQ(run.output, c.line) << c.locale;
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,8 @@ TEST_F(MouseE2E, EveryWayOutTurnsTheReportsOff) {
 }
 
 // No request where it would show as text or mean nothing: MO=0 (the last one
-// counts), the linux console, a dumb terminal, no TERM, output not a terminal.
+// counts), the linux console, no TERM, output not a terminal (a dumb terminal
+// gets no screen at all: TerminalE2E.ADumbTerminalGetsOneLineAndNoScreen).
 TEST_F(MouseE2E, NoMouseBytesWhereTheyDoNotBelong) {
     struct Case {
         const char* what;
@@ -69,7 +71,6 @@ TEST_F(MouseE2E, NoMouseBytesWhereTheyDoNotBelong) {
         {"MO=0 in the header", {PROGRAM, "h.bat"}, {"TERM=xterm"}, false},
         {"MO=1 after the header's MO=0", {PROGRAM, "/MO=1", "h.bat"}, {"TERM=xterm"}, true},
         {"TERM=linux", {PROGRAM, "m.bat"}, {"TERM=linux"}, false},
-        {"TERM=dumb", {PROGRAM, "m.bat"}, {"TERM=dumb"}, false},
         {"no TERM", {PROGRAM, "m.bat"}, {}, false},
     };
     write_file(dir + "/h.bat", std::string("REM MO=0\r\n") + ENDINGS_MENU);
@@ -108,6 +109,27 @@ TEST_F(MouseE2E, SuspendTurnsThemOffAndFgOnAgain) {
     EXPECT_EQ(launch_file(), "m.bat 1 \r\n");
     pty_send(shell, "exit\r");
     EXPECT_EQ(pty_finish(shell, PTY_PATIENCE_MS), 0);
+}
+
+// A terminal that honours ESC [ ? 1000 h but not 1006 sends old-style
+// reports, ESC [ M and three bytes: a click on an entry chooses it, and at
+// the option input none of their bytes is text, not even those past column
+// 95 (bytes above 0x7F, which are no UTF-8), on a UTF-8 terminal too.
+TEST_F(MouseE2E, OldStyleReportsClickAndAreNoText) {
+    write_file(dir + "/m.bat", ":1 one\r\nREM ?=\r\n:2 two\r\n");
+    for (const char* locale : {"LC_ALL=C", "LC_ALL=C.UTF-8"}) {
+        std::remove((dir + "/_T.BAT").c_str());
+        PtyRun run = pty_start({PROGRAM, "m.bat"}, {"TERM=xterm", locale}, dir);
+        ASSERT_TRUE(pty_wait_for(run, SECONDS_CELL, PTY_PATIENCE_MS)) << locale;
+        pty_send(run, "\x1b[M ,#\x1b[M#,#");   // entry 1: column 12, row 3
+        ASSERT_TRUE(pty_wait_for(run, move_to(FIELD_MARK_COLUMN, FIELD_ROW) + "=", PTY_PATIENCE_MS)) << locale;
+        for (const char* piece : {"a", "\x1b[M \x84#", "\x1b[M#\x84#", "\x1b[M`05", "b\r"}) {
+            pty_send(run, piece);
+            usleep(20000);
+        }
+        EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0) << locale;
+        EXPECT_EQ(launch_file(), "m.bat 1 ab\r\n") << locale;
+    }
 }
 
 // A report written in pieces (as a slow line delivers it) is one click, and

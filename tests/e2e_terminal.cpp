@@ -105,9 +105,11 @@ struct TerminalE2E : TemporaryDirectory {
     }
     std::string launch_file() { return read_file(dir + "/_T.BAT"); }
     // The first frame as output that is no terminal gets it: the program's own bytes.
-    std::string plain_frame() {
+    std::string plain_frame(const std::string& setting = "LC_ALL=C") {
         std::string command = "sleep 1 | exec " + PROGRAM + " m.bat >frame.out";
-        PipedRun piped = run_piped({"/bin/sh", "-c", command}, environment("C"), dir, "");
+        std::vector<std::string> env = environment("C");
+        env.push_back(setting);
+        PipedRun piped = run_piped({"/bin/sh", "-c", command}, env, dir, "");
         EXPECT_EQ(piped.code, 1);
         return read_file(dir + "/frame.out");
     }
@@ -400,6 +402,9 @@ TEST_F(TerminalE2E, WrapperHandsTheFindingOnAndWordsKeepTheTerminalsEncoding) {
         {"a UTF-8 terminal under C", "C", UTF8_NARROW, TOKYO_UTF8, TOKYO_UTF8},
         {"a Shift-JIS terminal under a UTF-8 locale", "C.UTF-8", SJIS, TOKYO_SJIS, TOKYO_SJIS},
         {"a terminal that never answers, under C", "C", NONE, TOKYO_SJIS, TOKYO_SJIS},
+        // The euro sign and an emoji have no Shift-JIS form: one '?' each.
+        {"characters without a Shift-JIS form", "C.UTF-8", UTF8_NARROW,
+         "a\xe2\x82\xac" "b" "\xf0\x9f\x98\x80" "c", "a?b?c"},
     };
     for (const Case& c : cases) {
         std::remove((dir + "/words.out").c_str());
@@ -421,9 +426,31 @@ TEST_F(TerminalE2E, WrapperHandsTheFindingOnAndWordsKeepTheTerminalsEncoding) {
     }
 }
 
+// A terminal that cannot place the cursor gets one plain line and exit code
+// 1: no question, no mouse request, no frame, not one escape byte, and its
+// mode as before; redirected output still gets the screen's bytes.
+TEST_F(TerminalE2E, ADumbTerminalGetsOneLineAndNoScreen) {
+    const std::string fresh = fresh_terminal_mode();
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        std::vector<std::string> env = environment(locale);
+        env.push_back("TERM=dumb");
+        PtyRun run = pty_start({PROGRAM, "m.bat"}, env, dir);
+        EXPECT_EQ(pty_wait_exit(run.pid, PTY_PATIENCE_MS), 1) << locale;
+        EXPECT_EQ(terminal_mode(run.master), fresh) << locale;
+        run.pid = -1;   // reaped: pty_finish only drains the terminal
+        pty_finish(run, PTY_PATIENCE_MS);
+        EXPECT_EQ(run.output, "ruxmenu: the menu needs a screen terminal; TERM=dumb cannot place the cursor\r\n")
+            << locale;
+        EXPECT_EQ(launch_file(), "") << locale;
+    }
+    const std::string frame = plain_frame();
+    EXPECT_NE(frame.find(SECONDS_CELL), std::string::npos);
+    EXPECT_EQ(plain_frame("TERM=dumb"), frame) << "output not a terminal: the screen as ever";
+}
+
 // A finding handed over stands for the probe: no question, the form it
-// names from the first frame on; TERM=dumb is never asked either.
-TEST_F(TerminalE2E, AHandedFindingOrADumbTerminalIsNeverAsked) {
+// names from the first frame on.
+TEST_F(TerminalE2E, AHandedFindingIsNeverAsked) {
     const std::string frame = plain_frame();
     const std::string top = frame.substr(0, frame.find(SECONDS_CELL));
     struct Case {
@@ -434,7 +461,6 @@ TEST_F(TerminalE2E, AHandedFindingOrADumbTerminalIsNeverAsked) {
         {"utf8 under C", "RUXMENU_TERMINAL=utf8", UTF8_NARROW},
         {"utf8-wide under C", "RUXMENU_TERMINAL=utf8-wide", UTF8_WIDE},
         {"none under C", "RUXMENU_TERMINAL=none", SJIS},
-        {"TERM=dumb under C", "TERM=dumb", SJIS},
     };
     for (const Case& c : cases) {
         std::vector<std::string> env = environment("C");

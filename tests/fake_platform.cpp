@@ -184,6 +184,7 @@ void fake_keys(const std::string& bytes) {
 void fake_key_at(long long at_ms, int byte) { script.push_back({at_ms, byte & 0xFF}); }
 
 void fake_no_key_at(long long at_ms) { script.push_back({at_ms, -1}); }
+void fake_unformed_key_at(long long at_ms) { script.push_back({at_ms, PLATFORM_NO_FORM}); }
 void fake_set_idle_limit(long long ms) { idle_limit_ms = ms; }
 void fake_set_script_end(long long ms) { script_end_ms = ms; }
 void fake_set_output_limit(size_t limit) { output_limit = limit; }

@@ -14,8 +14,10 @@ void fake_set_clock(int year, int month, int day, int hour, int minute, int seco
 long long fake_now_ms();               // milliseconds since the clock was set
 void fake_keys(const std::string& bytes);            // bytes waiting now
 void fake_key_at(long long at_ms, int byte);         // a byte arriving at at_ms
-// Input at at_ms that brings no key (a character without a Shift-JIS form).
+// Input at at_ms that brings no key (half a character).
 void fake_no_key_at(long long at_ms);
+// A typed character without a Shift-JIS form at at_ms (PLATFORM_NO_FORM).
+void fake_unformed_key_at(long long at_ms);
 // How long the clock may run on once the script is used up before input ends
 // (which ends the program with code 1); one hour unless set. Counted afresh
 // after every byte taken and in every run.

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "console/console.h"
 
@@ -45,9 +47,8 @@ struct Terminal {
 
 }  // namespace
 
-// A character that has no Shift-JIS form brings no key. A timed read then
-// gives up at once, for its caller to wait out the rest of its own deadline,
-// rather than waiting a whole new timeout for later input.
+// A character that has no Shift-JIS form comes as PLATFORM_NO_FORM, at
+// once, never held back for later input.
 TEST(TypedInput, ACharacterWithoutAShiftJisFormEndsATimedRead) {
     int first = 0, second = 0;
     {
@@ -62,6 +63,23 @@ TEST(TypedInput, ACharacterWithoutAShiftJisFormEndsATimedRead) {
         later.join();
         second = platform_read_byte(5000);
     }
-    EXPECT_EQ(first, -1);
+    EXPECT_EQ(first, PLATFORM_NO_FORM);
     EXPECT_EQ(second, 'a');   // later input still arrives whole
+}
+
+// An old-style mouse report's three bytes are its button, column and row,
+// not UTF-8: past column 95 they pass the conversion as they came, and what
+// follows the report is converted again.
+TEST(TypedInput, AnOldStyleMouseReportPassesTheConversionUntouched) {
+    const std::string typed = "\x1b[M \xa0\x35\x1b[M#\xff!" "\xc3\xa9\xe2\x82\xac";   // then é and €
+    std::vector<int> got;
+    {
+        Terminal terminal;
+        ASSERT_GE(terminal.saved_out, 0);
+        terminal.type(typed.c_str());
+        for (int b; (b = platform_read_byte(1000)) != -1 && got.size() < 20;) got.push_back(b);
+    }
+    const std::vector<int> expected = {0x1B, '[', 'M', ' ', 0xA0, '5', 0x1B, '[', 'M', '#', 0xFF, '!',
+                                       PLATFORM_NO_FORM, PLATFORM_NO_FORM};
+    EXPECT_EQ(got, expected);
 }

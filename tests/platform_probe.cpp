@@ -2,9 +2,11 @@
 // of real entries.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -154,4 +156,32 @@ TEST(PlatformFiles, ReplacingIsWholePrivateAndLeavesNoTemporary) {
     EXPECT_EQ(platform_remove_file(d.path("raw").c_str()), 0);
     EXPECT_EQ(platform_remove_file(d.path("raw").c_str()), ENOENT);
     EXPECT_EQ(d.entries(), 4);
+}
+
+// A run that fails takes back every file it wrote, the launch file written
+// before the state file too, and nothing it did not write; a run that ends
+// well keeps them.
+TEST(PlatformFiles, AFailedRunTakesBackEveryFileItWrote) {
+    for (int code : {EXIT_LAUNCH_FAILED, EXIT_LAUNCH_WRITTEN}) {
+        Tree d;
+        fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            replace_text_file(d.path("_T.BAT").c_str(), "menu.bat 1\n");
+            replace_text_file(d.path("state").c_str(), "0 1\n");
+            replace_text_file(d.path("_T.BAT").c_str(), "menu.bat 2\n");   // the same file again
+            replace_text_file(d.path("note").c_str(), "utf8\n");
+            replace_text_file(d.path("no/such").c_str(), "x\n");   // fails: nothing to take back
+            platform_exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), code);
+        EXPECT_EQ(d.entries(), code == 0 ? 6 : 3) << "menu.bat, sub and pipe are not the run's";
+        if (code == 0) {
+            EXPECT_EQ(d.read("_T.BAT"), "menu.bat 2\r\n");
+        }
+    }
 }

@@ -264,7 +264,7 @@ TEST_F(Calendar, ScheduleLinesStopAtTheLastRowWhichCountsTheRest) {
         {40, 24, 0, 24, " ほか 31 件"},
         {26, 40, 0, 40, "*entry 25"},
         {40, 30, 5, 25, " ほか 30 件"},               // B= moved the screen 5 rows down
-        {120, 120, 0, 99, " ほか 36 件"},             // a position names no row past 99
+        {120, 120, 0, 120, " ほか 15 件"},            // rows past 99 too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.lines) + " lines, " + std::to_string(c.terminal_rows) + " rows");

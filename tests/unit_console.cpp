@@ -40,26 +40,32 @@ void spit(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
+// Positions up to 99 keep their two digits; a larger one is written whole,
+// never cut to its last two (column 111 is not column 11).
 TEST(EscapeSequences, CursorAndColourCarryTwoDigitsWithTheBasePoint) {
-    EXPECT_STREQ(locate_seq(2, 13), "\x1b[13;02H");
     EXPECT_STREQ(color_seq(0), "\x1b[00m");
     EXPECT_STREQ(color_seq(7), "\x1b[07m");
     EXPECT_STREQ(color_seq(46), "\x1b[46m");
-    base_column = 5;
-    base_row = 3;
-    EXPECT_STREQ(locate_seq(2, 13), "\x1b[16;07H");
-    base_column = 40;
-    base_row = 0;
-    EXPECT_STREQ(locate_seq(71, 1), "\x1b[01;11H");   // 111 keeps its last two digits
-    base_column = -2;
-    EXPECT_STREQ(locate_seq(1, 100), "\x1b[00;35H");  // -1 wraps to 65535
+    struct Case { int column, row, base_column, base_row; const char* sequence; };
+    const Case cases[] = {
+        {2, 13, 0, 0, "\x1b[13;02H"},     {2, 13, 5, 3, "\x1b[16;07H"},
+        {99, 99, 0, 0, "\x1b[99;99H"},    {71, 1, 40, 0, "\x1b[01;111H"},
+        {100, 123, 0, 0, "\x1b[123;100H"}, {1, 1, 9998, 0, "\x1b[01;9999H"},
+        {0, 0, 0, 0, "\x1b[00;00H"},      {1, 100, -2, 0, "\x1b[100;65535H"},   // -1 wraps
+        {1, 1, 32766, 32766, "\x1b[32767;32767H"},
+    };
+    for (const Case& c : cases) {
+        base_column = static_cast<int16_t>(c.base_column);
+        base_row = static_cast<int16_t>(c.base_row);
+        EXPECT_STREQ(locate_seq(c.column, c.row), c.sequence) << c.sequence + 1;
+    }
+    base_column = base_row = 0;
 }
 
 TEST(EscapeSequences, StoreDigitsKeepsWhatLiesLeftOfTheNumber) {
     struct Case { uint16_t value; const char* before; int width; const char* after; };
     const Case cases[] = {
-        {0, "ab", 2, "ab"}, {9, "00", 2, "09"}, {1980, "0000", 4, "1980"},
-        {5, "ab", 2, "a5"}, {123, "00", 2, "23"},
+        {0, "ab", 2, "ab"}, {9, "00", 2, "09"}, {1980, "0000", 4, "1980"}, {5, "ab", 2, "a5"},
     };
     for (const Case& c : cases) {
         char field[8];
@@ -181,6 +187,35 @@ TEST(Formatting, EveryCheckedConversionTakesItsArgument) {
 }
 #endif
 
+// A translation takes the arguments of its English text, or it is not used:
+// the same conversions in the same order; widths and flags may differ.
+TEST(OwnMessages, ATranslationMustTakeTheArgumentsOfItsEnglishText) {
+    struct Case {
+        const char* english;
+        const char* translation;
+        bool same;
+    } cases[] = {
+        {"cannot run %s", "%s を実行できません", true},
+        {"%-10s %5d", "%-14s %d", true},
+        {"no format", "なし", true},
+        {"100%% %s", "%s 100%%", true},
+        {"%.*s", "%.*s", true},
+        {"cannot read the menu file %s", "%s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s", false},
+        {"%s", "", false},
+        {"%d files", "%s files", false},
+        {"%d", "%ld", false},
+        {"%.*s", "%s", false},
+        {"%s %d", "%d %s", false},
+        {"%s", "%1$s", false},
+        {"%s", "%n", false},
+        {"%s", "%s%", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(same_conversions(c.english, c.translation), c.same) << c.english << " | " << c.translation;
+        EXPECT_EQ(same_conversions(c.translation, c.english), c.same) << c.translation << " | " << c.english;
+    }
+}
+
 TEST(Output, FormattedTextGetsCrLfWhileBytesPassAsTheyAre) {
     print_text("a\nb%s\n", "\n");
     put_str("c\nd");
@@ -244,14 +279,15 @@ TEST(Keyboard, ASecondThatBeganAfterTheLastReadingIsNotSleptThrough) {
     EXPECT_EQ(fake_now_ms(), 1001);
 }
 
-// Input that brings no key does not end the wait early, nor does the wait
+// Input that brings no key (half a character; one without a Shift-JIS form,
+// outside the option input) does not end the wait early, nor does the wait
 // start over with a whole second after it.
 TEST(Keyboard, InputWithoutAKeyLeavesTheWaitOnItsDeadline) {
     fake_set_clock(2026, 12, 20, 9, 5, 3, 0);
     char text[12];
     time_string(text);
     fake_no_key_at(300);
-    fake_no_key_at(700);
+    fake_unformed_key_at(700);
     wait_key_or_next_second();
     EXPECT_EQ(fake_now_ms(), 1001);
     EXPECT_EQ(poll_key(), -1);

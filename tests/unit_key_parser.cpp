@@ -41,6 +41,10 @@ const Known KNOWN[] = {
     {"\x1b[24;1R", KEY_CURSOR_REPORT}, {"\x1b[1;2R", KEY_CURSOR_REPORT},
     {"\x1b[<0;12;5M", KEY_MOUSE}, {"\x1b[<2;1;1m", KEY_MOUSE}, {"\x1b[<65;230;99M", KEY_MOUSE},
     {"\x1b[<0;12M", KEY_OTHER_SEQUENCE}, {"\x1b[?0;12;5M", KEY_OTHER_SEQUENCE},
+    // Old-style reports, ESC [ M and button, column and row + 32: any bytes,
+    // digits, letters, '~' and high bytes (columns past 95) alike.
+    {"\x1b[M 05", KEY_MOUSE}, {"\x1b[M#05", KEY_MOUSE}, {"\x1b[M`!!", KEY_MOUSE},
+    {"\x1b[M\"~A", KEY_MOUSE}, {"\x1b[M \xff\x80", KEY_MOUSE}, {"\x1b[1M", KEY_OTHER_SEQUENCE},
 };
 
 struct Parser {
@@ -110,6 +114,13 @@ TEST(KeyParser, EverySequenceSplitAtEveryByteAndEveryPause) {
                         int button = 0, column = 0, row = 0;
                         char final = 0;
                         sscanf(k.bytes.c_str(), "\x1b[<%d;%d;%d%c", &button, &column, &row, &final);
+                        if (k.bytes[2] == 'M') {   // old-style: a release is button 3
+                            button = static_cast<unsigned char>(k.bytes[3]) - 32;
+                            column = static_cast<unsigned char>(k.bytes[4]) - 32;
+                            row = static_cast<unsigned char>(k.bytes[5]) - 32;
+                            final = (button & 3) == 3 && button < 64 ? 'm' : 'M';
+                            if (final == 'm') button &= ~3;   // no press before it: the left button's
+                        }
                         ASSERT_EQ(parser.p.mouse_button, button);
                         ASSERT_EQ(parser.p.mouse_column, column);
                         ASSERT_EQ(parser.p.mouse_row, row);
@@ -138,6 +149,8 @@ TEST(KeyParser, ATailInPiecesAndWhatEndsIt) {
         {"ESC ESC: the first alone", {{0, "\x1b\x1b[A"}}, {0x1B, KEY_UP}},
         {"a lone ESC after the bound", {{0, "\x1b"}, {101, ""}}, {0x1B}},
         {"ESC waits within the bound", {{0, "\x1b"}, {100, ""}}, {}},
+        {"a control byte ends an old-style report", {{0, "\x1b[M 0\r5"}}, {'\r', '5'}},
+        {"a control byte ends its dropped tail", {{0, "\x1b[M"}, {300, " \r5"}}, {'\r', '5'}},
     };
     for (const Case& c : cases) {
         Parser parser;

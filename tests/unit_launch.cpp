@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "fake_platform.h"
@@ -34,6 +35,16 @@ protected:
         menu_slots[4] = {SLOT_DEFINED | SLOT_OPTION, "Compiler", nullptr, 2, 59};
         menu_slots[12] = {SLOT_DEFINED | SLOT_OPTION | SLOT_ROW24, "Mail", "To whom?", 9, 10};
         menu_slots[13] = {SLOT_DEFINED | SLOT_ROW24, "Shell", nullptr, 9, 9};
+    }
+    // Entry 4 chosen with the keys scripted: the echo after the field's mark
+    // and the option text written.
+    void expect_option_text(const std::string& what, const std::string& echo, const std::string& stored) {
+        ASSERT_EQ(write_launch_file('4'), LAUNCH_WRITTEN) << what;
+        std::string out = fake_output();
+        std::string field = move_to(FIELD_MARK_COLUMN, FIELD_ROW) + "=";
+        EXPECT_EQ(out.substr(out.rfind(field) + field.size()), echo) << what;
+        EXPECT_EQ(file_bytes(path), "MENU.BAT 4 " + stored + "\r\n") << what;
+        fake_clear_output();
     }
 };
 
@@ -164,13 +175,32 @@ TEST_F(LaunchFile, OptionTextEditing) {
     };
     for (const Case& c : cases) {
         fake_keys(c.keys);
-        ASSERT_EQ(write_launch_file('4'), LAUNCH_WRITTEN);
-        std::string out = fake_output();
-        std::string field = move_to(FIELD_MARK_COLUMN, FIELD_ROW) + "=";
-        EXPECT_EQ(out.substr(out.rfind(field) + field.size()), c.echo) << c.keys;
-        EXPECT_EQ(file_bytes(path), "MENU.BAT 4 " + c.stored + "\r\n") << c.keys;
-        fake_clear_output();
+        expect_option_text(c.keys, c.echo, c.stored);
     }
+}
+
+// A typed character that has no Shift-JIS form (an emoji or the euro sign on
+// a UTF-8 terminal) goes in as '?', one per character, and erases as one.
+TEST_F(LaunchFile, CharactersWithoutAShiftJisFormBecomeQuestionMarks) {
+    const int none = -1;   // scripted as fake_unformed_key_at
+    struct Case {
+        std::vector<int> keys;
+        std::string stored;
+        std::string echo;
+    } cases[] = {
+        {{'a', none, 'b', ' ', 'c', none, 'd', '\r'}, "a?b c?d", "a?b c?d"},
+        {{none, none, '\b', '\r'}, "?", "??\b \b"},
+        {{0x83, 0x41, none, 0x83, 0x43, '\r'}, "\x83\x41?\x83\x43", "\x83\x41?\x83\x43"},
+    };
+    for (const Case& c : cases) {
+        for (int key : c.keys) key == none ? fake_unformed_key_at(0) : fake_key_at(0, key);
+        expect_option_text(c.stored, c.echo, c.stored);
+    }
+    fake_keys(std::string(254, 'a'));
+    for (int i = 0; i < 3; i++) fake_unformed_key_at(0);
+    fake_keys("\r");
+    ASSERT_EQ(write_launch_file('4'), LAUNCH_WRITTEN);
+    EXPECT_EQ(file_bytes(path), "MENU.BAT 4 " + std::string(254, 'a') + "?\r\n") << "255 bytes at most";
 }
 
 // The 255 bytes the line buffer holds never end in half a character.

@@ -32,6 +32,12 @@ protected:
     std::string name_;
 };
 
+std::string repeated(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) all += text;
+    return all;
+}
+
 int width_of(int slot) {
     const MenuSlot& s = menu_slots[slot];
     return s.pad_left + static_cast<int>(strlen(s.label)) + s.pad_right;
@@ -56,8 +62,11 @@ TEST_F(MenuFile, LabelsAreCutAndPlacedInTheirFields) {
                       ":3 abc\n"
                       ":A abcdef\n"
                       ":B " + title30 + "\n"
+                      ":C aＡＢＣＤＥＦＧＨＩＪ\n"
                       ":D ab\n"
-                      ":E ab\n"));
+                      ":E ab\n"
+                      ":F ＡＢＣＤＥＦＧＨＩＪ\n"
+                      ":5 a" + repeated("あ", 40) + "\n"));
     EXPECT_STREQ(name_.c_str(), opened_menu_file_name);
     const struct { int slot; std::string label; int left; int right; } cases[] = {
         {0, "[0]:Editor", 14, 45},                 // even: a quarter of the room on the left
@@ -66,6 +75,11 @@ TEST_F(MenuFile, LabelsAreCutAndPlacedInTheirFields) {
         {3, "[3]:abc", 47, 15},
         {10, "[A]:abcdef", 6, 7},                  // centred, the odd blank right for even
         {11, "[B]:" + std::string(18, 'b') + ".", 0, 0},
+        // Cut between characters: a lead byte never stands alone before the
+        // '.', and the byte given back goes to the blanks.
+        {12, "[C]:aＡＢＣＤＥＦＧＨ.", 0, 1},
+        {15, "[F]:ＡＢＣＤＥＦＧＨＩ.", 0, 0},
+        {5, "[5]:a" + repeated("あ", 31) + ".", 1, 0},
         {13, "[D]:ab", 9, 8},                      // odd: the odd blank on the left
         {14, "[E]:ab", 8, 9},
     };
@@ -77,16 +91,7 @@ TEST_F(MenuFile, LabelsAreCutAndPlacedInTheirFields) {
         EXPECT_EQ(SLOT_DEFINED, menu_slots[c.slot].flags);
         EXPECT_EQ(c.slot < 10 ? WIDE_FIELD : NARROW_FIELD, width_of(c.slot));
     }
-    EXPECT_EQ("0123      AB DE                     ", std::string(key_map));
-}
-
-TEST_F(MenuFile, CutCountsBytesNotCharacters) {
-    // After 'a' the two-byte characters stand at odd offsets: the '.' lands on
-    // a trail byte and leaves the lead byte of 'Ｉ' (0x82) alone before it.
-    ASSERT_EQ(0, read(":C aＡＢＣＤＥＦＧＨＩＪ\n"));
-    EXPECT_EQ(std::string("[C]:aＡＢＣＤＥＦＧＨ") + "\x82.", menu_slots[12].label);
-    EXPECT_EQ(23u, strlen(menu_slots[12].label));
-    EXPECT_EQ(0, menu_slots[12].pad_left + menu_slots[12].pad_right);
+    EXPECT_EQ("0123 5    ABCDEF                    ", std::string(key_map));
 }
 
 TEST_F(MenuFile, RepeatedLabelKeepsTheFirstAndIgnoresItsOptions) {

@@ -32,6 +32,15 @@ std::string mouse(int button, int column, int row, bool press) {
 std::string click(int column, int row, int button = 0) {
     return mouse(button, column, row, true) + mouse(button, column, row, false);
 }
+// The same in the old form a terminal without SGR reports sends: ESC [ M and
+// three bytes, each + 32; a release is button 3, whichever was pressed.
+std::string old_mouse(int button, int column, int row) {
+    return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(32 + column) +
+           static_cast<char>(32 + row);
+}
+std::string old_click(int column, int row, int button = 0) {
+    return old_mouse(button, column, row) + old_mouse(3 | (button & ~3), column, row);
+}
 
 // Page 0 with gaps (0, 2, 3, 7; 3 asks for options); page 1 with entries in
 // all three columns: A and C, K and M, U and Z.
@@ -217,7 +226,12 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"TheWheelTurnsItBack", {mouse(65, 40, 9, true), mouse(64, 40, 9, true), click(40, 9)},
                   "MENU.BAT 7 \r\n"},
         ClickCase{"ADrag", {mouse(32, 40, 9, true), mouse(32, 40, 9, false)}, nullptr},
-        ClickCase{"RightClickOutsideASubmenu", {click(40, 9, 2)}, nullptr}),
+        ClickCase{"RightClickOutsideASubmenu", {click(40, 9, 2)}, nullptr},
+        ClickCase{"OldStyle", {old_click(40, 9)}, "MENU.BAT 7 \r\n"},
+        ClickCase{"OldStyleWithCtrl", {"\t", old_click(60, 7, 16)}, "MENU.BAT Z \r\n"},
+        ClickCase{"OldStyleReleasedElsewhere", {old_mouse(0, 40, 9), old_mouse(3, 40, 4)}, nullptr},
+        ClickCase{"OldStyleMiddleButton", {old_click(40, 9, 1)}, nullptr},
+        ClickCase{"OldStyleWheelTurnsThePage", {old_mouse(65, 40, 9), old_click(24, 4)}, "MENU.BAT C \r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Report positions are the terminal's: the base point comes off.
@@ -243,7 +257,8 @@ TEST_F(Navigation, AReportSplitAcrossReadsIsOneClick) {
 
 // Mouse reports at the option input are no text: only the typed keys count.
 TEST_F(Navigation, ReportsAtTheOptionInputAreNoText) {
-    run_steps({"3", "a", click(40, 9), mouse(0, 12, 6, true), "b", mouse(64, 5, 5, true), "\r"});
+    run_steps({"3", "a", click(40, 9), mouse(0, 12, 6, true), "b", mouse(64, 5, 5, true), old_click(40, 9),
+               "\r"});
     EXPECT_EQ(launch_file(), "MENU.BAT 3 ab\r\n");
 }
 

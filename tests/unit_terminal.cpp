@@ -125,6 +125,7 @@ TEST(Keys, SequencesOfEveryDialectBecomeOneKey) {
           KEY_OTHER_SEQUENCE}},
         {"Alt with a key", "\x1bx\x1b" "0", {KEY_OTHER_SEQUENCE, KEY_OTHER_SEQUENCE}},
         {"a cursor report is no key", "a\x1b[3;5Rb", {'a', 'b'}},
+        {"an old-style mouse report is no key", "a\x1b[M 05\x1b[M#05b", {'a', 'b'}},
         {"ESC before a sequence", "\x1b\x1b[A", {0x1B, KEY_UP}},
         {"ESC before a control byte", "\x1b\r", {0x1B, '\r'}},
         {"a broken sequence leaves the breaking byte", "\x1b[1\r", {'\r'}},
@@ -260,6 +261,43 @@ TEST_F(Terminal, ATailOfACutOffSequenceIsDroppedOnEveryScreen) {
             }
 }
 
+// An old-style mouse report (ESC [ M and three bytes, from a terminal that
+// has no SGR form) is no text on any screen, whole or split across reads:
+// the bytes " 05" of a press below the frame would be the key of entry 0.
+TEST_F(Terminal, AnOldStyleMouseReportIsNoTextOnAnyScreen) {
+    const std::string click = "\x1b[M 05\x1b[M#05";   // column 16, row 21: pressed, released
+    const std::vector<std::vector<std::string>> splits = {
+        {click}, {"\x1b[M", " 0", "5\x1b[M#", "0", "5"}, {"\x1b[", "M 05\x1b", "[M#05"}};
+    struct Screen {
+        const char* name;
+        std::string before, after, launch;
+    } screens[] = {
+        {"main screen", "", "1", "menu.bat 1 \r\n"},
+        {"option input", "Bxy", "\r", "menu.bat B xy\r\n"},
+        {"calendar", "*", "6x1", "menu.bat 1 \r\n"},
+        {"help", "\x1bOP", "x1", "menu.bat 1 \r\n"},
+        {"listing", "?", "xy1", "menu.bat 1 \r\n"},
+    };
+    for (const Screen& screen : screens)
+        for (size_t split = 0; split < splits.size(); split++) {
+            fresh();
+            long long at = 1000;
+            for (unsigned char b : screen.before) fake_key_at(at, b);
+            at += 500;
+            for (const std::string& piece : splits[split]) {
+                for (unsigned char b : piece) fake_key_at(at, b);
+                at += 30;
+            }
+            for (unsigned char b : screen.after) fake_key_at(at += 300, b);
+            std::string what = std::string(screen.name) + ", split " + std::to_string(split);
+            EXPECT_EQ(run(), 0) << what;
+            EXPECT_EQ(launch_file(), screen.launch) << what;
+            if (screen.before == "*") {
+                EXPECT_NE(after_last(fake_output(), "Calender system").find("{21}"), std::string::npos) << what;
+            }
+        }
+}
+
 // ---- the probe ----
 
 TEST_F(Terminal, ProbeAnswerSetsTheOutputFormAndRedrawsOnlyWhenItDiffers) {
@@ -304,6 +342,27 @@ TEST_F(Terminal, NoProbeAndNoNewBytesWhenOutputIsNoTerminal) {
     EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
     EXPECT_EQ(out.find("\x1b[?25h"), std::string::npos);
     EXPECT_EQ(out.find("\x1b[00m\x1b[34m" + FRAME_TOP), 0u) << "the frame comes first, as always";
+}
+
+// TERM=dumb on a terminal: one plain line, code 1, nothing drawn or asked;
+// the same TERM with output that is no terminal gets the screen as before.
+TEST_F(Terminal, ADumbTerminalGetsOneLineOutputThatIsNoTerminalTheScreen) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows console places the cursor itself, whatever TERM says";
+#endif
+    fake_set_environment("TERM", "dumb");
+    fake_set_terminal(true);
+    fake_set_probe_answer(ANSWER_UTF8_NARROW);
+    EXPECT_EQ(run(), EXIT_BREAK);
+    EXPECT_EQ(fake_output(), "ruxmenu: the menu needs a screen terminal; TERM=dumb cannot place the cursor\r\n");
+    EXPECT_EQ(fake_raw_output(), "");
+    EXPECT_EQ(fake_exit_bytes(), "");
+    fresh();
+    fake_set_terminal(false);
+    fake_key_at(1000, '1');
+    EXPECT_EQ(run(), 0);
+    EXPECT_NE(fake_output().find(FRAME_TOP), std::string::npos);
+    EXPECT_EQ(launch_file(), "menu.bat 1 \r\n");
 }
 
 TEST_F(Terminal, LateAnswersAreDroppedAndNeverTakenAsKeys) {
@@ -437,6 +496,21 @@ TEST_F(Terminal, BasePointCountsInTheSizeTheFrameNeeds) {
     fake_set_terminal(true, 80, 25);
     EXPECT_EQ(run({"/B=1006"}), EXIT_BREAK);
     EXPECT_NE(fake_output().find("the terminal is 80x25, the menu needs 81x26"), std::string::npos);
+}
+
+// A base point that moves the frame past column 99 on a terminal wide
+// enough: every edge lands where it belongs.
+TEST_F(Terminal, AFrameMovedPastColumn99IsDrawnWhole) {
+    fake_set_terminal(true, 150, 30);
+    EXPECT_EQ(run({"/B=4000"}), EXIT_BREAK);
+    ScreenModel m = model_of(fake_output());
+    for (int row = 2; row <= 19; ++row) {
+        EXPECT_EQ(m.text(41, row, 1), "|") << row;
+        EXPECT_EQ(m.text(111, row, 1), "|") << row;
+    }
+    EXPECT_EQ(m.text(41, 20, 71), "|" + std::string(69, '=') + "|");
+    EXPECT_EQ(m.text(1, 5, 40), std::string(40, '~')) << "nothing left of the frame";
+    EXPECT_EQ(m.text(112, 5, 39), std::string(39, '~')) << "nothing right of it";
 }
 
 // ---- the way out ----

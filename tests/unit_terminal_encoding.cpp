@@ -31,7 +31,8 @@ std::string from_terminal(const std::string& typed) {
     for (unsigned char c : typed) {
         unsigned char sjis[2];
         int n = utf8_to_sjis(&stream, c, sjis);
-        out.append(reinterpret_cast<char*>(sjis), n);
+        if (n == TYPED_NO_FORM) out += "{none}";
+        else out.append(reinterpret_cast<char*>(sjis), n);
     }
     return out;
 }
@@ -164,8 +165,8 @@ TEST_F(TerminalEncoding, TypedCharactersBecomeShiftJis) {
         {"kanji", utf8(u8"予定"), "予定"},
         {"half-width katakana", utf8(u8"ｽｹｼﾞｭｰﾙ"), "ｽｹｼﾞｭｰﾙ"},
         {"fullwidth tilde", utf8(u8"～"), "～"},
-        {"emoji dropped", "a" + utf8(u8"😀") + "b", "ab"},
-        {"no CP932 form dropped", utf8(u8"é€"), ""},
+        {"emoji: no form", "a" + utf8(u8"😀") + "b", "a{none}b"},
+        {"no CP932 form", utf8(u8"é€"), "{none}{none}"},
         {"C1 control dropped", "\xc2\x85x", "x"},
         {"broken character then ESC", "\xe3\x81\x1b", "\x1b"},
         {"broken character then CR", "\xe3\r", "\r"},
@@ -236,7 +237,7 @@ TEST_F(TerminalEncoding, RandomTypingKeepsEveryControlByte) {
     for (unsigned char c : typed) {
         unsigned char out[2];
         int n = utf8_to_sjis(&stream, c, out);
-        ASSERT_GE(n, 0);
+        ASSERT_GE(n, TYPED_NO_FORM);
         ASSERT_LE(n, 2);
         if (n == 2) {
             ASSERT_TRUE((out[0] >= 0x81 && out[0] <= 0x9F) || (out[0] >= 0xE0 && out[0] <= 0xFC));

@@ -17,27 +17,42 @@
 namespace posix {
 
 // What a run that fails must take back: the temporary file being written and
-// the file it became. Plain buffers, so that a signal handler can unlink them.
+// every file it became (the launch file, the menu's state file, the
+// terminal's note). Plain buffers, so that a signal handler can unlink them.
 char temporary_name[4096 + 8];
 volatile sig_atomic_t temporary_pending = 0;
-char written_name[4096];
-volatile sig_atomic_t written_pending = 0;
+constexpr int WRITTEN_FILES = 8;   // room for more than the three kinds a run writes
+char written_names[WRITTEN_FILES][4096];
+volatile sig_atomic_t written_pending[WRITTEN_FILES] = {};
 
-void note_written(const char* path) {
-    size_t length = strlen(path);
-    if (length >= sizeof written_name) return;
-    written_pending = 0;
-    memcpy(written_name, path, length + 1);
-    written_pending = 1;
+// Where path is noted, or -1.
+int written_place(const char* path) {
+    for (int i = 0; i < WRITTEN_FILES; i++)
+        if (written_pending[i] && strcmp(written_names[i], path) == 0) return i;
+    return -1;
 }
 
-// A run that ends in failure or by a signal leaves no launch file of its
-// own. Safe in a signal handler.
+// A path written again keeps its place; a new one takes a free place.
+void note_written(const char* path) {
+    size_t length = strlen(path);
+    if (length >= sizeof written_names[0] || written_place(path) >= 0) return;
+    for (int i = 0; i < WRITTEN_FILES; i++) {
+        if (written_pending[i]) continue;
+        memcpy(written_names[i], path, length + 1);
+        written_pending[i] = 1;
+        return;
+    }
+}
+
+// A run that ends in failure or by a signal leaves no file of its own.
+// Safe in a signal handler.
 void take_back_written_files() {
     if (temporary_pending) unlink(temporary_name);
-    if (written_pending) unlink(written_name);
     temporary_pending = 0;
-    written_pending = 0;
+    for (int i = 0; i < WRITTEN_FILES; i++) {
+        if (written_pending[i]) unlink(written_names[i]);
+        written_pending[i] = 0;
+    }
 }
 
 bool has_wildcard(const char* name) { return strpbrk(name, "*?[") != nullptr; }
@@ -115,27 +130,37 @@ void platform_close_file(int handle) { close(handle); }
 int platform_replace_file(const char* path, const char* bytes, size_t count) {
     size_t length = strlen(path);
     if (length + 8 > sizeof temporary_name) return ENAMETOOLONG;
-    // The name is known to the signal handlers before the file exists.
     memcpy(temporary_name, path, length);
     memcpy(temporary_name + length, ".XXXXXX", 8);
-    temporary_pending = 1;
+    // The handlers learn the name only once mkstemp has made the file (until
+    // then the name may be another's file it tried), and no signal comes
+    // between the two.
+    sigset_t saved;
+    hold_signals(&saved);
     int fd = mkstemp(temporary_name);   // mode 0600: the file is the user's own
-    if (fd < 0) {
-        temporary_pending = 0;
-        return errno;
-    }
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) temporary_pending = 1;
+    sigprocmask(SIG_SETMASK, &saved, nullptr);
+    if (fd < 0) return error;
     // No fsync: the rename alone keeps a crashed or killed run from leaving a
     // partial file, and the wrapper reads the line at once.
-    int error = write_all(fd, bytes, count);
+    error = write_all(fd, bytes, count);
     if (close(fd) != 0 && error == 0) error = errno;
+    bool ours_already = written_place(path) >= 0;   // written before in this run
     if (error == 0) note_written(path);
     if (error == 0 && rename(temporary_name, path) != 0) {
         error = errno;
-        written_pending = 0;
+        int place = written_place(path);
+        if (!ours_already && place >= 0) written_pending[place] = 0;
     }
     if (error != 0) unlink(temporary_name);
     temporary_pending = 0;
     return error;
 }
 
-int platform_remove_file(const char* path) { return unlink(path) == 0 ? 0 : errno; }
+int platform_remove_file(const char* path) {
+    if (unlink(path) != 0) return errno;
+    int place = written_place(path);   // gone: nothing to take back
+    if (place >= 0) written_pending[place] = 0;
+    return 0;
+}

@@ -37,6 +37,7 @@ bool wait_for_foreground();
 void install(int signal_number, void (*handler)(int));
 bool install_unless_ignored(int signal_number, void (*handler)(int));
 void on_break(int);
+void unblock_the_signals_we_rely_on();
 void install_fatal_handlers();
 void stop_here();
 void take_terminal_again();

@@ -40,6 +40,7 @@ void platform_start(int argc, char** argv) {
     argument_count = argc;
     argument_vector = argv;
     keep_standard_descriptors_open();
+    unblock_the_signals_we_rely_on();
     signal(SIGPIPE, SIG_IGN);   // a closed output shows as EPIPE instead
     signal(SIGXFSZ, SIG_IGN);   // a file size limit shows as EFBIG: a clear error
     install_unless_ignored(SIGINT, on_break);

@@ -328,6 +328,17 @@ bool install_unless_ignored(int signal_number, void (*handler)(int)) {
     return true;
 }
 
+// The signals the program acts on, unblocked: a mask inherited from whoever
+// started us must not hold them (with SIGTTOU held, a job in the background
+// is never stopped by its terminal and spins instead of waiting for fg).
+void unblock_the_signals_we_rely_on() {
+    sigset_t ours;
+    sigemptyset(&ours);
+    for (int s : {SIGTTOU, SIGTTIN, SIGTSTP, SIGCONT, SIGWINCH, SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGALRM})
+        sigaddset(&ours, s);
+    sigprocmask(SIG_UNBLOCK, &ours, nullptr);
+}
+
 // Every signal whose default action ends the process gives the terminal back
 // first. Those a caller may ignore on purpose stay ignored; the faults of the
 // program itself are always caught.

@@ -25,7 +25,8 @@ int input_fd = STDIN_FILENO;             // the terminal opened again, non-block
 int input_flags = -1;    // standard input's file status flags at the start
 
 constexpr size_t READ_CHUNK = 256;
-unsigned char input_bytes[2 * READ_CHUNK];   // typed UTF-8 can become two bytes a byte
+// Bytes 0..255 and PLATFORM_NO_FORM; typed UTF-8 can become two bytes a byte.
+int input_bytes[2 * READ_CHUNK];
 size_t input_next = 0;
 size_t input_end = 0;
 
@@ -38,6 +39,12 @@ bool one_terminal = false;      // standard input and output are terminals
 bool output_terminal = false;   // standard output is a terminal
 SjisStream outgoing{};
 Utf8Stream incoming{};
+// An old-style mouse report, ESC [ M and three bytes, carries its column
+// and row as bytes of their own (past 0x7F beyond column 95): they pass the
+// conversion as they came. Bytes of ESC [ M matched so far, and bytes of
+// the report still to come.
+int report_start_seen = 0;
+int report_bytes_left = 0;
 char converted[sjis_utf8_capacity(32768)];
 
 void make_raw_mode() {
@@ -169,14 +176,34 @@ ssize_t read_input(unsigned char* bytes, size_t size) {
     return got;
 }
 
-size_t take_typed_bytes(const unsigned char* raw, size_t count) {
-    if (!utf8_terminal) {
-        memcpy(input_bytes, raw, count);
-        return count;
+// Whether byte is one of an old-style mouse report's own three.
+bool in_mouse_report(unsigned char byte) {
+    if (report_bytes_left > 0) {
+        report_bytes_left--;
+        return true;
     }
+    static const char START[] = "\x1b[M";
+    if (byte == START[report_start_seen]) report_start_seen++;
+    else report_start_seen = byte == START[0] ? 1 : 0;
+    if (report_start_seen == 3) {
+        report_start_seen = 0;
+        report_bytes_left = 3;
+    }
+    return false;
+}
+
+size_t take_typed_bytes(const unsigned char* raw, size_t count) {
     size_t length = 0;
-    for (size_t i = 0; i < count; i++)
-        length += static_cast<size_t>(utf8_to_sjis(&incoming, raw[i], input_bytes + length));
+    for (size_t i = 0; i < count; i++) {
+        if (!utf8_terminal || in_mouse_report(raw[i])) {
+            input_bytes[length++] = raw[i];
+            continue;
+        }
+        unsigned char sjis[2];
+        int got = utf8_to_sjis(&incoming, raw[i], sjis);
+        if (got == TYPED_NO_FORM) input_bytes[length++] = PLATFORM_NO_FORM;
+        for (int k = 0; k < got; k++) input_bytes[length++] = sjis[k];
+    }
     return length;
 }
 
@@ -264,6 +291,7 @@ void platform_set_output_form(int form) {
     sjis_set_ambiguous_wide(form == OUTPUT_UTF8_WIDE);
     outgoing = SjisStream{};
     incoming = Utf8Stream{};
+    report_start_seen = report_bytes_left = 0;
 }
 
 void platform_write_raw(const char* bytes, size_t count) {

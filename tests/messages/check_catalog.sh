@@ -2,7 +2,9 @@
 # Every message of our own in the sources (extracted now, as po/ruxmenu.pot
 # is made) has a Japanese translation in po/ja.po that is neither empty nor
 # fuzzy; the missing ones are named. Then the same check against a copy of
-# ja.po with one translation emptied and one marked fuzzy must name both.
+# ja.po with one translation emptied and one marked fuzzy must name both,
+# and msgfmt --check, as the build runs it, must refuse a copy whose
+# translation takes other arguments.
 #   check_catalog.sh SOURCE_TREE
 set -u
 tree=$(cd "$1" && pwd)
@@ -37,5 +39,17 @@ case $gaps in
 *'"cannot run %s"'*'"no answer"'* | *'"no answer"'*'"cannot run %s"'*) ;;
 *) printf 'FAIL: the check did not name an empty and a fuzzy translation: [%s]\n' "$gaps"; failed=1 ;;
 esac
+# The build compiles each catalog with msgfmt --check: a translation whose
+# conversions are not its English text's (22 %s for one) fails it.
+if command -v msgfmt >/dev/null; then
+    msgfmt --check -o /dev/null "$tree/po/ja.po" || { echo "FAIL: po/ja.po fails msgfmt --check"; failed=1; }
+    awk '/^msgid "ruxmenu: cannot read the menu file %s"$/ { print; getline
+             print "msgstr \"%s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s %s\""; next } { print }' \
+        "$tree/po/ja.po" >"$work/conversions.po"
+    if msgfmt --check -o /dev/null "$work/conversions.po" 2>/dev/null; then
+        echo "FAIL: msgfmt --check took a translation with 22 conversions for one"
+        failed=1
+    fi
+fi
 [ "$failed" -eq 0 ] && echo "$count messages, each translated"
 exit "$failed"
