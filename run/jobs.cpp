@@ -133,6 +133,7 @@ void take_signal(Run& run, int signal_number) {
 }
 
 int run_program_job(Run& run, std::vector<std::string> arguments, Environment environment) {
+    arguments.insert(arguments.begin(), run.program);
     int pid = start_or_report(run.program, arguments, environment, false, false,
                               run.confined ? CONFINED_MENU_IGNORED : nullptr, nullptr);
     if (pid < 0) return NOT_FOUND_CODE;
@@ -192,7 +193,7 @@ int run_entry_job(Run& run, const std::string& path, std::vector<std::string> ar
 }
 
 std::string search_path(const std::string& name, const Environment& environment) {
-    if (name.find('/') != std::string::npos) return name;
+    if (name.find('/') != std::string::npos) return platform_is_executable(name.c_str()) ? name : std::string();
     const char* path = find_value(environment, "PATH");
     std::string directories = path != nullptr ? path : "/usr/bin:/bin";
     for (size_t start = 0;;) {

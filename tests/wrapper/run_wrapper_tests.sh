@@ -1,34 +1,38 @@
 #!/bin/sh
 # Tests of ruxmenu-run.  A stand-in program plays ruxmenu's menu screen: each
-# run writes a prepared launch file and exits with a prepared code; the
-# questions the wrapper asks about the menu file go to the real program.  The
-# example menu is also run through the real program in a pseudo-terminal.
+# run writes a prepared launch file and exits with a prepared code; what the
+# menu file holds is read by ruxmenu-run's own copy of the program's readers,
+# and the real program answers the cases that check them.  The example menu
+# is also run through the real program in a pseudo-terminal.
 #
-# Usage: sh run_wrapper_tests.sh RUXMENU
-# WRAPPER_SHELL (dash, bash...) runs the wrapper; WRAPPER_PREFIX (such as
-# "faketime -f +3650d") goes before each run of it.
+# Usage: sh run_wrapper_tests.sh RUXMENU RUXMENU-RUN
+# BLOCK_SHELL (dash, bash...) runs the label blocks (RUXMENU_SHELL) unless a
+# case names a shell itself.
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-wrapper=$root/ruxmenu-run
 examples=$root/examples
 real=${1:-}
+wrapper=${2:-}
 case $real in
 "") echo "SKIP: no ruxmenu program given"; exit 77 ;;
 /*) ;;
 *) real=$PWD/$real ;;
+esac
+case $wrapper in
+"") echo "SKIP: no ruxmenu-run program given"; exit 77 ;;
+/*) ;;
+*) wrapper=$PWD/$wrapper ;;
 esac
 REAL_RUXMENU=$real
 export REAL_RUXMENU
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wrapper-tests.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
-# The wrapper under the shell asked for: a stub that keeps its pid and $0.
-if [ -n "${WRAPPER_SHELL:-}" ]; then
-    command -v "$WRAPPER_SHELL" >/dev/null || { echo "SKIP: no $WRAPPER_SHELL"; exit 77; }
-    printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$WRAPPER_SHELL" "$wrapper" >"$work/ruxmenu-run"
-    chmod +x "$work/ruxmenu-run"
-    wrapper=$work/ruxmenu-run
+if [ -n "${BLOCK_SHELL:-}" ]; then
+    command -v "$BLOCK_SHELL" >/dev/null || { echo "SKIP: no $BLOCK_SHELL"; exit 77; }
+    RUXMENU_SHELL=$BLOCK_SHELL
+    export RUXMENU_SHELL
 fi
 # WRAPPER_CLOCK=fixed: every process of the tests sees a clock years after
 # the file system's time stamps, as after a clock stepped back during a run.
@@ -316,7 +320,7 @@ expect_call 1 1
 for where in beside build path none; do
     begin "program $where"
     mkdir -p bin/build elsewhere
-    cp "$root/ruxmenu-run" bin/ruxmenu-run
+    cp "$wrapper" bin/ruxmenu-run
     case $where in
     beside) cp "$work/ruxmenu" bin/ruxmenu ;;
     build) cp "$work/ruxmenu" bin/build/ruxmenu ;;
@@ -906,13 +910,11 @@ if usable_locale ja_JP.UTF-8; then
     printf '\344\275\277\343\201\204\346\226\271: ruxmenu-run [--keep-screen]' >expected
     [ "$(head -c "$(wc -c <expected)" out)" = "$(cat expected)" ] ||
         fail "--help under ja_JP.UTF-8 printed [$(head -n 1 out)]"
-    # Without the gettext command the messages stay English.
-    mkdir no-gettext
-    ln -s "$(command -v sed)" no-gettext/sed
-    PATH=$dir/no-gettext LOCPATH=$locales LC_ALL=ja_JP.UTF-8 /bin/sh "$root/ruxmenu-run" --launch-file= </dev/null >out 2>err
+    # The catalog is read in the program: no command on PATH is needed for it.
+    PATH=/nonexistent LOCPATH=$locales LC_ALL=ja_JP.UTF-8 "$wrapper" --launch-file= </dev/null >out 2>err
     rc=$?
-    [ "$rc" -eq 64 ] && [ "$(cat err)" = "ruxmenu-run: empty launch file path" ] ||
-        fail "without gettext: exit code $rc, [$(cat err)]"
+    printf 'ruxmenu-run: \350\265\267\345\213\225\343\203\225\343\202\241\343\202\244\343\203\253\343\201\256\343\203\221\343\202\271\343\201\214\347\251\272\343\201\247\343\201\231\n' >expected
+    [ "$rc" -eq 64 ] && cmp -s expected err || fail "without a PATH: exit code $rc, [$(cat err)]"
 fi
 LC_ALL=C "$wrapper" --help >out 2>err
 [ "$(head -n 1 out)" = "usage: ${wrapper##*/} [--keep-screen] [--launch-file PATH] [--program PATH]" ] ||
