@@ -6,14 +6,15 @@
 # Exits 77 (skipped) with a message when it cannot run; the ssh part alone is
 # reported as skipped when sshd cannot start here.
 #
-# Usage: sh confined_login.sh RUXMENU
+# Usage: sh confined_login.sh RUXMENU RUXMENU-RUN SYSTEM-DIRECTORY
 #
 # The clock: nothing here looks at times or dates; every wait is for a
 # screen, a file or a process, up to a minute.
 
 here=$(cd "$(dirname "$0")" && pwd)
-source_wrapper=$(cd "$here/../.." && pwd)/ruxmenu-run
 real=$1
+wrapper_build=$2      # a build of ruxmenu-run whose system directory is $3
+system_directory=$3
 SKIP=77
 
 skip() {
@@ -53,9 +54,9 @@ etc=$work/etc
 home=$work/home
 mkdir "$bin" "$etc" "$home"
 cp "$real" "$bin/ruxmenu"
-# The copy looks for its system menu and setting in the test's directory.
-sed "s|^system_directory=/etc/ruxmenu\$|system_directory=$etc|" "$source_wrapper" >"$bin/ruxmenu-run"
-grep -q "^system_directory=$etc\$" "$bin/ruxmenu-run" || { echo "FAIL: the wrapper names no system directory"; exit 1; }
+# The build looks for its system menu and setting where a link to the test's directory goes.
+cp "$wrapper_build" "$bin/ruxmenu-run"
+ln -sfn "$etc" "$system_directory" || { echo "FAIL: cannot link the system directory $system_directory"; exit 1; }
 chmod 755 "$bin/ruxmenu" "$bin/ruxmenu-run"
 : >"$etc/confined"
 # The server stays when the last session is killed: a session started right

@@ -1219,6 +1219,86 @@ expect_rc 1
 [ "$(cat plan/10.submenu)" = 1 ] || fail "the deepest menu was not told it is a submenu"
 [ "$(sort -u plan/*.private | wc -l)" -eq 10 ] || fail "the menus of the stack share launch directories"
 
+# A submenu whose header names its parent's launch directory: the parent's
+# lock of it is the submenu's too; the launch file is the submenu's while it runs.
+begin "a submenu in its parent's launch directory"
+mkdir shared
+printf 'REM G=shared/\n:1 sub\n"$RUXMENU_RUN" --submenu sub.bat\necho after >>trail\n' >m.bat
+printf 'REM G=shared/\n:1 x\necho sub-x >>trail\n' >sub.bat
+FAKE_LAUNCH=shared/_t.bat
+launch 1 0 "m.bat 1"
+launch 2 0 "sub.bat 1"
+quits 3 5                  # Esc in the submenu
+quits 4 1
+run m.bat
+expect_rc 1
+[ "$(runs)" -eq 4 ] || fail "$(runs) runs, expected 4: $(cat err)"
+[ "$(tr '\n' / <trail 2>/dev/null)" = "sub-x/after/" ] || fail "the blocks ran [$(tr '\n' / <trail 2>/dev/null)]: $(cat err)"
+
+# Each menu of a stack names its directory as it was named, never with a
+# "./" more at each level.
+begin "RUXMENU_DIR in a stack of submenus"
+for n in 1 2 3; do
+    printf ':1 deeper\necho "$RUXMENU_DIR" >>dirs\n"$RUXMENU_RUN" --submenu "$RUXMENU_DIR/m%s.bat"\n' "$((n + 1))" >"m$n.bat"
+done
+printf ':1 last\necho "$RUXMENU_DIR" >>dirs\n' >m4.bat
+for n in 1 2 3 4; do launch "$n" 0 "m$n.bat 1"; done
+quits 5 1
+run m1.bat
+expect_rc 1
+[ "$(tr '\n' ' ' <dirs 2>/dev/null)" = ". . . . " ] || fail "RUXMENU_DIR [$(tr '\n' ' ' <dirs 2>/dev/null)]"
+
+# Words that are no option of ours and no menu file are refused with the
+# usage, never taken for a menu file; the program is not started.
+begin "unknown options"
+for option in --bogus -v --keep-screen=1 --pause-always -x; do
+    run "$option" m.bat
+    expect_rc 64
+    grep -q '^usage: ' err || fail "$option: no usage: $(cat err)"
+    [ "$(runs)" -eq 0 ] || fail "$option: the program ran"
+done
+
+# ^Z reaches the menu and the wrapper at once; the wrapper stops once the
+# menu has stopped, however long the menu takes to give the terminal back.
+begin "a menu slow to stop on Ctrl-Z"
+printf '#!/bin/sh\necho $$ >"$FAKE/pid"\n' >slow.sh
+printf 'trap '"'"'sleep 1.5; trap - TSTP; kill -TSTP $$'"'"' TSTP\n' >>slow.sh
+printf 'while [ ! -f "$FAKE/go" ]; do sleep 0.05; done\nexit 7\n' >>slow.sh
+chmod +x slow.sh
+"$wrapper" --program "$dir/slow.sh" </dev/null >out 2>err &
+wrapper_pid=$!
+tries=0
+while [ ! -s plan/pid ] && [ "$tries" -lt 1200 ]; do sleep 0.05; tries=$((tries + 1)); done
+menu_pid=$(cat plan/pid)
+kill -TSTP "$wrapper_pid" "$menu_pid"
+state() { sed 's/.*) \(.\).*/\1/' "/proc/$1/stat" 2>/dev/null; }
+tries=0
+while [ "$(state "$wrapper_pid")" != T ] && [ "$tries" -lt 200 ]; do sleep 0.05; tries=$((tries + 1)); done
+[ "$(state "$wrapper_pid")" = T ] && [ "$(state "$menu_pid")" = T ] ||
+    fail "after Ctrl-Z: wrapper [$(state "$wrapper_pid")], menu [$(state "$menu_pid")]"
+: >plan/go
+kill -CONT "$wrapper_pid" "$menu_pid"
+wait "$wrapper_pid"
+rc=$?
+expect_rc 7
+
+# The caller's variables of any name change nothing of a confined run: its
+# PATH is the fixed one, and nothing in the current directory runs.
+begin "a caller's variables in a confined run"
+if [ "$(id -u)" -ne 0 ] || ! command -v script >/dev/null; then
+    skip "a caller's variables in a confined run: not root, or no script"
+else
+    printf '#!/bin/sh\ntouch "%s/planted-ran"\n' "$dir" >id
+    chmod 755 id
+    printf ':1 x\necho "$PATH" >"%s/path.out"\nid >/dev/null\n' "$dir" >m.bat
+    SHELL=/bin/sh script -qfec "env PATH=.:/usr/bin:/bin confined_path=x system_directory=$dir own_group=1 \
+        open_mark=$dir/mark script_names= '$wrapper' --program '$real' --confined --run '$dir/m.bat' 1" /dev/null \
+        </dev/null >out 2>&1
+    [ "$(cat path.out 2>/dev/null)" = /usr/local/bin:/usr/bin:/bin ] || fail "the entry's PATH [$(cat path.out 2>/dev/null)]: $(cat out)"
+    [ ! -e planted-ran ] || fail "the id of the current directory ran"
+    [ ! -e mark ] || fail "a caller's name reached the run"
+fi
+
 # --- The example files --------------------------------------------------------
 
 begin "example menu file"
