@@ -1242,7 +1242,9 @@ for n in 1 2 3; do
     printf ':1 deeper\necho "$RUXMENU_DIR" >>dirs\n"$RUXMENU_RUN" --submenu "$RUXMENU_DIR/m%s.bat"\n' "$((n + 1))" >"m$n.bat"
 done
 printf ':1 last\necho "$RUXMENU_DIR" >>dirs\n' >m4.bat
-for n in 1 2 3 4; do launch "$n" 0 "m$n.bat 1"; done
+# Each launch line names its menu as the menu was named, as the program writes it.
+launch 1 0 "m1.bat 1"
+for n in 2 3 4; do launch "$n" 0 "./m$n.bat 1"; done
 quits 5 1
 run m1.bat
 expect_rc 1
@@ -1261,7 +1263,7 @@ done
 # ^Z reaches the menu and the wrapper at once; the wrapper stops once the
 # menu has stopped, however long the menu takes to give the terminal back.
 begin "a menu slow to stop on Ctrl-Z"
-printf '#!/bin/sh\necho $$ >"$FAKE/pid"\n' >slow.sh
+printf '#!/bin/sh\ncase $1 in --*) exec "$REAL_RUXMENU" "$@" ;; esac\necho $$ >"$FAKE/pid"\n' >slow.sh
 printf 'trap '"'"'sleep 1.5; trap - TSTP; kill -TSTP $$'"'"' TSTP\n' >>slow.sh
 printf 'while [ ! -f "$FAKE/go" ]; do sleep 0.05; done\nexit 7\n' >>slow.sh
 chmod +x slow.sh
