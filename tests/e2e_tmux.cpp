@@ -377,7 +377,7 @@ struct TmuxNewUser : ::testing::Test {
         // The shell catches Ctrl-C, to live on and print the code.
         std::string command = "trap : INT QUIT; cd '" + dir + "/work' && env LC_ALL=C.UTF-8 TZ=UTC HOME='" + dir +
                               "/home' XDG_CONFIG_HOME= ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 "
-                              "LD_PRELOAD=" + faketime_library() + " FAKETIME='2026-12-20 10:15:30' sh " +
+                              "LD_PRELOAD=" + faketime_library() + " FAKETIME='2026-12-20 10:15:30' " +
                               WRAPPER + " --program " + PROGRAM + " " + arguments +
                               "; echo wrapper-rc=\\$?; sleep 60";
         tmux("-f /dev/null new-session -d -x 80 -y 25 \"" + command + "\"");
