@@ -94,6 +94,7 @@ const char* platform_environment(const char* name);   // null when unset
 void platform_watch_signals(const int* signals);   // ends with 0
 // The next signal caught (its number), or 0 when none came within timeout_ms
 // (negative: waits for ever). *from_terminal: the terminal's keys sent it.
+// A terminal on standard input that went away is told once, as SIGHUP.
 int platform_next_signal(int timeout_ms, bool* from_terminal);
 bool platform_signal_ignored_at_start(int signal_number);
 // How a job starts: its own process group (put in the terminal's foreground
@@ -131,7 +132,7 @@ void platform_keep_terminal_mode();
 void platform_put_back_terminal_mode();
 // One key press read raw from the terminal (the bytes of one press in one
 // read), the mode put back after it: 0, or the number of a caught signal
-// that came first.
+// that came first (SIGHUP for a terminal that went away).
 int platform_wait_for_key();
 bool platform_input_is_terminal();
 bool platform_output_is_terminal();

@@ -95,11 +95,32 @@ bool platform_signal_ignored_at_start(int signal_number) {
     return sigaction(signal_number, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
 }
 
+namespace {
+
+// A terminal that went away is a hang-up, also where the kernel told only
+// the session's leader (su, login) and that one waits for us: told once.
+bool hangup_told = false;
+
+bool terminal_hung_up(short revents) {
+    if (hangup_told || (revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return false;
+    hangup_told = true;
+    return true;
+}
+
+}  // namespace
+
 int platform_next_signal(int timeout_ms, bool* from_terminal) {
     int s = take_pending(from_terminal);
     if (s != 0 || wake_pipe[0] < 0) return s;
-    struct pollfd wait_for{wake_pipe[0], POLLIN, 0};
-    if (poll(&wait_for, 1, timeout_ms) > 0) drain_pipe();
+    bool watch_terminal = !hangup_told && isatty(STDIN_FILENO);
+    struct pollfd waits[2] = {{wake_pipe[0], POLLIN, 0}, {STDIN_FILENO, 0, 0}};
+    if (poll(waits, watch_terminal ? 2 : 1, timeout_ms) > 0) {
+        if (waits[0].revents != 0) drain_pipe();
+        if (watch_terminal && terminal_hung_up(waits[1].revents)) {
+            if (from_terminal != nullptr) *from_terminal = false;
+            return SIGHUP;
+        }
+    }
     return take_pending(from_terminal);
 }
 
@@ -218,7 +239,10 @@ int platform_wait_for_key() {
         if (waits[1].revents != 0) drain_pipe();
         if (waits[0].revents != 0) {
             char bytes[64];
-            if (read(STDIN_FILENO, bytes, sizeof bytes) >= 0 || errno != EINTR) break;
+            ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0 && terminal_hung_up(POLLHUP)) signal_number = SIGHUP;
+            break;
         }
     }
     tcsetattr(STDIN_FILENO, TCSANOW, &before);
