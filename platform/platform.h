@@ -203,3 +203,6 @@ void platform_set_environment(const char* const* entries);
 // variable names is that directory, a private one (mode 0700) of this user.
 void platform_hand_directory(const char* path, const char* variable);
 bool platform_handed_directory(const char* path, const char* variable);
+// Loads the locale's codeset and the Shift-JIS converter once, so that the
+// forked copies answering questions find them loaded.
+void platform_prepare_conversions();

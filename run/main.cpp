@@ -253,6 +253,7 @@ Parsed decide(Run& run, std::vector<std::string> words, bool dash, const UserFac
         platform_end_with_parent(run.parent_at_start);
     }
     watch_signals(run);
+    platform_prepare_conversions();
     run.tty_out = platform_output_is_terminal();
     if (parsed == Parsed::USAGE) {
         print_usage(2);

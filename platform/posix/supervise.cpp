@@ -3,6 +3,8 @@
 // mode kept around them, and the death of the parent.
 #include <errno.h>
 #include <fcntl.h>
+#include <iconv.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -315,3 +317,9 @@ int platform_answer_in_copy(int (*question)(void*), void* context, int input, ch
 const char* platform_signal_name(int signal_number) { return sigabbrev_np(signal_number); }
 
 bool platform_leads_session() { return getsid(0) == getpid(); }
+
+void platform_prepare_conversions() {
+    setlocale(LC_CTYPE, "");
+    static iconv_t kept = iconv_open("UTF-8", "CP932");   // held for the run: the module stays loaded
+    (void)kept;
+}
