@@ -17,10 +17,11 @@ struct Finding {
     std::string walked;
 };
 
+// The walk goes on to the end: a refusal names the last step a user could
+// change, the file itself when it is the user's.
 bool judge_step(const FileFacts& directory, const FileFacts& entry, const char* walked, void* context) {
-    if (out_of_reach(directory, entry)) return true;
-    static_cast<Finding*>(context)->walked = walked;
-    return false;
+    if (!out_of_reach(directory, entry)) static_cast<Finding*>(context)->walked = walked;
+    return true;
 }
 
 struct Beside {
@@ -32,7 +33,7 @@ void note_name(const char* name, void* context) { static_cast<Beside*>(context)-
 
 void refuse_in_reach(const std::string& file) {
     int error = 0;
-    std::string found = first_in_reach(file, &error);
+    std::string found = last_in_reach(file, &error);
     if (found.empty()) return;
     const char* user = platform_environment("USER");
     die(1, own_text_in_locale("refusing to start confined: %s can be changed by %s"), found.c_str(),
@@ -50,7 +51,7 @@ bool out_of_reach(const FileFacts& directory, const FileFacts& entry) {
     return (entry.mode & OTHERS_WRITE) == 0;
 }
 
-std::string first_in_reach(const std::string& file, int* error) {
+std::string last_in_reach(const std::string& file, int* error) {
     Finding finding;
     *error = platform_walk_path(file.c_str(), judge_step, &finding);
     return finding.walked;

@@ -13,10 +13,24 @@ namespace run {
 
 namespace {
 
-// Where the system menu and the confined setting live: fixed when the
-// program is built, never taken from the environment.
-constexpr char SYSTEM_DIRECTORY[] = RUXMENU_SYSTEM_DIRECTORY;
 constexpr char PARENT_PROOF[] = "RUXMENU_PARENT_FD";
+
+// Where the system menu and the confined setting live: fixed when the
+// program is built, never taken from the environment. A relative setting
+// ("../etc", a test's build) is taken from this program's own file.
+std::string system_directory() {
+    std::string setting = RUXMENU_SYSTEM_DIRECTORY;
+    if (setting[0] == '/') return setting;
+    char path[4096];
+    if (!platform_own_program(path, sizeof path)) return "/" + setting;
+    std::string directory = path;
+    directory.erase(directory.rfind('/'));
+    while (setting.compare(0, 3, "../") == 0) {
+        directory.erase(directory.rfind('/'));
+        setting.erase(0, 3);
+    }
+    return directory + "/" + setting;
+}
 
 std::string directory_of(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -190,7 +204,7 @@ void find_login_menu(Run& run, const UserFacts* user) {
     }
     if (!run.options.words.empty()) return;
     std::string menu = run.confined ? std::string() : user_menu_file();
-    if (menu.empty() || !regular_file(menu)) menu = std::string(SYSTEM_DIRECTORY) + "/menu.bat";
+    if (menu.empty() || !regular_file(menu)) menu = system_directory() + "/menu.bat";
     if (!regular_file(menu) && run.confined)
         die(NO_MENU_CODE, own_text_in_locale("no menu: %s does not exist"), menu.c_str());
     if (!regular_file(menu))
@@ -205,7 +219,7 @@ void find_login_menu(Run& run, const UserFacts* user) {
 Parsed decide(Run& run, std::vector<std::string> words, bool dash, const UserFacts* user) {
     bool our_shell = user != nullptr && user->shell[0] != '\0' && platform_same_file(user->shell, run.self.c_str());
     FileFacts facts;
-    bool confined_by_system = platform_path_facts((std::string(SYSTEM_DIRECTORY) + "/confined").c_str(), &facts, true);
+    bool confined_by_system = platform_path_facts((system_directory() + "/confined").c_str(), &facts, true);
     bool command = !words.empty() && words[0] == "-c";   // sshd's and su -c's: it never runs
     bool login = dash || ((words.empty() || command) && our_shell);
     if (login && command) words.clear();

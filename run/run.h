@@ -62,9 +62,9 @@ std::vector<char*> as_vector(std::vector<std::string>& words);
 // (a sticky directory protects what root owns in it). A link is judged by
 // its own owner.
 bool out_of_reach(const FileFacts& directory, const FileFacts& entry);
-// The first path on the way to file (itself, a directory, a link) that fails
+// The last path on the way to file (itself, a directory, a link) that fails
 // out_of_reach, the walk's failure reason in *error; empty when all pass.
-std::string first_in_reach(const std::string& file, int* error);
+std::string last_in_reach(const std::string& file, int* error);
 struct Run;
 // The program, this one, the menu and what lies beside it; dies naming the
 // first that a user could change.

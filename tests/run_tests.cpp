@@ -116,7 +116,7 @@ TEST(RunConfined, VerdictsOnWhatWasOpened) {
 }
 
 // A tree of fixtures: what a user could change is found wherever it lies on
-// the way, through links, and named as walked.
+// the way, through links, and the last such step named as walked.
 class ConfinedTree : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -143,7 +143,7 @@ protected:
     }
     std::string in_reach(const std::string& name) {
         int error = 0;
-        std::string found = run::first_in_reach(root + "/" + name, &error);
+        std::string found = run::last_in_reach(root + "/" + name, &error);
         return found.empty() ? std::string() : found.substr(root.size() + 1);
     }
     std::string root;
@@ -163,10 +163,14 @@ TEST_F(ConfinedTree, FindsWhatAUserCouldChange) {
     EXPECT_EQ(in_reach("etc/menu.bat"), "");
     EXPECT_EQ(in_reach("etc/open.bat"), "etc/open.bat");
     EXPECT_EQ(in_reach("etc/..lib"), "etc/..lib");
-    EXPECT_EQ(in_reach("users/menu.bat"), "users");
+    EXPECT_EQ(in_reach("users/menu.bat"), "users/menu.bat");
     EXPECT_EQ(in_reach("sticky/kiosk/menu.bat"), "sticky/kiosk");
     EXPECT_EQ(in_reach("sticky/rootlink/menu.bat"), "");
-    EXPECT_EQ(in_reach("sticky/away"), "sticky/../users");
+    EXPECT_EQ(in_reach("sticky/away"), "sticky/../users/menu.bat");
+    // A root's link to a user's file: the file is named, not the way to it.
+    make("users/own.bat", 0644, 4242, 'f');
+    make("etc/link.bat", 0777, 0, 'l', "../users/own.bat");
+    EXPECT_EQ(in_reach("etc/link.bat"), "etc/../users/own.bat");
 }
 
 }  // namespace

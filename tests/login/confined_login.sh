@@ -6,15 +6,14 @@
 # Exits 77 (skipped) with a message when it cannot run; the ssh part alone is
 # reported as skipped when sshd cannot start here.
 #
-# Usage: sh confined_login.sh RUXMENU RUXMENU-RUN SYSTEM-DIRECTORY
+# Usage: sh confined_login.sh RUXMENU RUXMENU-RUN
 #
 # The clock: nothing here looks at times or dates; every wait is for a
 # screen, a file or a process, up to a minute.
 
 here=$(cd "$(dirname "$0")" && pwd)
 real=$1
-wrapper_build=$2      # a build of ruxmenu-run whose system directory is $3
-system_directory=$3
+wrapper_build=$2      # a build of ruxmenu-run whose system directory is BIN/../etc
 SKIP=77
 
 skip() {
@@ -54,9 +53,8 @@ etc=$work/etc
 home=$work/home
 mkdir "$bin" "$etc" "$home"
 cp "$real" "$bin/ruxmenu"
-# The build looks for its system menu and setting where a link to the test's directory goes.
+# The build looks for its system menu and setting in $bin/../etc, the test's directory.
 cp "$wrapper_build" "$bin/ruxmenu-run"
-ln -sfn "$etc" "$system_directory" || { echo "FAIL: cannot link the system directory $system_directory"; exit 1; }
 chmod 755 "$bin/ruxmenu" "$bin/ruxmenu-run"
 : >"$etc/confined"
 # The server stays when the last session is killed: a session started right
