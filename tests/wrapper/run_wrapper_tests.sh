@@ -1263,8 +1263,10 @@ done
 # ^Z reaches the menu and the wrapper at once; the wrapper stops once the
 # menu has stopped, however long the menu takes to give the terminal back.
 begin "a menu slow to stop on Ctrl-Z"
-printf '#!/bin/sh\ncase $1 in --*) exec "$REAL_RUXMENU" "$@" ;; esac\necho $$ >"$FAKE/pid"\n' >slow.sh
-printf 'trap '"'"'sleep 1.5; trap - TSTP; kill -TSTP $$'"'"' TSTP\n' >>slow.sh
+printf '#!/bin/sh\ncase $1 in --*) exec "$REAL_RUXMENU" "$@" ;; esac\n' >slow.sh
+# SIGSTOP: a stop signal from the keyboard would be dropped where the
+# tests' process group has no parent in the session (under ctest).
+printf 'trap '"'"'sleep 1.5; kill -STOP $$'"'"' TSTP\necho $$ >"$FAKE/pid"\n' >>slow.sh
 printf 'while [ ! -f "$FAKE/go" ]; do sleep 0.05; done\nexit 7\n' >>slow.sh
 chmod +x slow.sh
 "$wrapper" --program "$dir/slow.sh" </dev/null >out 2>err &
