@@ -316,7 +316,7 @@ run
 expect_rc 1
 expect_call 1 1
 
-# Where the program is looked for: beside the script, in build/, on PATH.
+# Where the program is looked for: beside the wrapper, in build/, on PATH.
 for where in beside build path none; do
     begin "program $where"
     mkdir -p bin/build elsewhere
