@@ -552,10 +552,37 @@ int trace(char** argv) {
     return WIFEXITED(c.status) && WEXITSTATUS(c.status) == 0 ? 0 : 1;
 }
 
+// The cycle of a loop around the menu: from a key chosen to the next frame
+// whole (its seconds cell), cycles times; then quit, the key that ends it.
+int loop(int cycles, const char* key, const char* quit, char** argv) {
+    Child c = start(argv);
+    std::string out;
+    if (first_seconds_redraw(c, out, 10000) == std::string::npos) return 2;
+    std::vector<double> turns;
+    for (int n = 0; n < cycles && !c.exited; n++) {
+        size_t from = out.size();
+        double sent = now(CLOCK_MONOTONIC);
+        send(c, key[0]);
+        if (wait_for(c, out, SECONDS_SEQ, from, 5000) == std::string::npos) break;
+        turns.push_back((now(CLOCK_MONOTONIC) - sent) * 1e3);
+        out.erase(0, out.size() > 65536 ? out.size() - 65536 : 0);
+    }
+    send(c, quit[0]);
+    bool ended = wait_exit(c, 5000);
+    finish(c);
+    printf("cycles %zu\n", turns.size());
+    printf("failures %d\n", cycles - static_cast<int>(turns.size()) + (ended ? 0 : 1));
+    printf("cycle_median_ms %.3f\n", median(turns));
+    printf("cycle_p10_ms %.3f\n", percentile(turns, 0.1));
+    printf("cycle_p90_ms %.3f\n", percentile(turns, 0.9));
+    return turns.size() == static_cast<size_t>(cycles) && ended ? 0 : 1;
+}
+
 int usage() {
     fprintf(stderr,
             "usage: ptydrive idle SETTLE MEASURE KEYS -- CMD...\n"
             "       ptydrive cycle RUNS KEY|- [REF...] -- CMD...\n"
+            "       ptydrive loop CYCLES KEY QUIT -- CMD...\n"
             "       ptydrive calendar KEYS -- CMD...\n"
             "       ptydrive capture FILE -- CMD...\n"
             "       ptydrive trace -- CMD...\n");
@@ -582,6 +609,7 @@ int main(int argc, char** argv) {
         argv[dash] = nullptr;
         return cycle(atoi(argv[2]), argv[3], command, argv + 4);
     }
+    if (mode == "loop" && dash == 5) return loop(atoi(argv[2]), argv[3], argv[4], command);
     if (mode == "calendar" && dash == 3) return calendar(atoi(argv[2]), command);
     if (mode == "capture" && dash == 3) return capture(argv[2], command);
     if (mode == "trace" && dash == 2) return trace(command);

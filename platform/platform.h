@@ -90,3 +90,124 @@ void platform_write_raw(const char* bytes, size_t count);
 void platform_set_exit_bytes(const char* bytes);
 long long platform_milliseconds();     // a monotonic clock
 const char* platform_environment(const char* name);   // null when unset
+
+// ---- supervising processes (platform; ruxmenu-run) ----
+// Signals turned into events of the supervisor's loop: each caught signal is
+// counted by its handler and wakes platform_next_signal through a pipe, so
+// none is lost between two waits. Signals ignored at the start stay ignored.
+void platform_watch_signals(const int* signals);   // ends with 0
+// The next signal caught (its number), or 0 when none came within timeout_ms
+// (negative: waits for ever). *from_terminal: the terminal's keys sent it.
+// A terminal on standard input that went away is told once, as SIGHUP.
+int platform_next_signal(int timeout_ms, bool* from_terminal);
+bool platform_signal_ignored_at_start(int signal_number);
+// How a job starts: its own process group (put in the terminal's foreground
+// when foreground), its signals as they were at the start except the lists.
+struct JobStart {
+    const char* path;            // run as it is (no search)
+    char* const* arguments;
+    char* const* environment;
+    bool own_group;
+    bool foreground;
+    const int* ignored;          // these start ignored (0-ended, or null)
+    const int* defaulted;        // these start at their default (0-ended, or null)
+};
+// The job's process id, or -1 with the errno value in *error (the start or
+// the execve failed; nothing of the job runs then).
+int platform_start_job(const JobStart* start, int* error);
+constexpr int JOB_EXITED = 0;
+constexpr int JOB_KILLED = 1;     // *value: the signal
+constexpr int JOB_STOPPED = 2;    // *value: the signal
+constexpr int JOB_CONTINUED = 3;
+// A change of child pid (or, negative, of any child in that process group),
+// without waiting: the child's pid, 0 when nothing changed, -1 when there is
+// no such child.
+int platform_job_change(int which, int* how, int* value);
+int platform_send_signal(int which, int signal_number);   // kill(2): negative a group
+void platform_stop_self();
+int platform_process_id();
+int platform_parent_id();
+// The terminal on standard input: whether our process group is its
+// foreground, and handing it to a group (0: ours).
+bool platform_has_terminal();
+void platform_hand_terminal(int group);
+// The terminal's mode kept before a job and put back after it.
+void platform_keep_terminal_mode();
+void platform_put_back_terminal_mode();
+// One key press read raw from the terminal (the bytes of one press in one
+// read), the mode put back after it: 0, or the number of a caught signal
+// that came first (SIGHUP for a terminal that went away).
+int platform_wait_for_key();
+bool platform_input_is_terminal();
+bool platform_output_is_terminal();
+// Ends this process with a hang-up when its parent ends (checked once more
+// after it is set, against the parent seen at the start).
+void platform_end_with_parent(int parent_at_start);
+
+// ---- files as opened (platform) ----
+struct FileFacts {
+    unsigned owner;
+    unsigned mode;               // permission bits and the sticky bit
+    bool regular, directory, link;
+    long links;
+    unsigned long long device, inode;
+};
+// Every step of a walk from / to path, one component at a time (openat with
+// O_NOFOLLOW, then fstat of what was opened): a link gives its own facts and
+// the walk goes on along its text. step gets the facts of the directory a
+// component lives in and of the component, and the path as walked; a false
+// answer ends the walk. 0, or an errno value (ELOOP past 40 links).
+using PathStep = bool (*)(const FileFacts& directory, const FileFacts& entry, const char* walked,
+                          void* context);
+int platform_walk_path(const char* path, PathStep step, void* context);
+// The names in a directory but "." and "..", one by one; 0 or an errno value.
+int platform_list_directory(const char* path, void (*name)(const char* entry, void* context), void* context);
+// Opens a file for reading without following a link at its end or blocking
+// on the open; its facts from the descriptor. A handle for
+// platform_read_file, or -1 with the errno value in *error.
+int platform_open_facts(const char* path, FileFacts* facts, int* error);
+bool platform_path_facts(const char* path, FileFacts* facts, bool follow);   // stat / lstat
+int platform_make_private_directory(const char* base, char* path, size_t size);   // 0, or an errno value
+void platform_remove_private_directory(const char* path);   // its files, then it
+// Creates path as a new regular file (never through a link, never over
+// anything there) with bytes, mode 0644: 0, or an errno value.
+int platform_create_new_file(const char* path, const char* bytes, size_t count);
+int platform_make_directories(const char* path);   // mkdir -p, mode 0755 less the umask
+int platform_change_directory(const char* path);   // 0, or an errno value
+bool platform_is_executable(const char* path);      // a regular file we may run
+// A lock of launch file name in its directory for this run and the submenus
+// it opens (they are handed its descriptor): 0 held, EWOULDBLOCK when
+// another run holds it, or another errno value when it cannot be taken.
+int platform_lock_launch_file(const char* path);
+// ---- the user (platform) ----
+struct UserFacts {
+    unsigned id;
+    char name[256];
+    char home[4096];
+    char shell[4096];
+};
+bool platform_user(UserFacts* user);    // from the password database, by the real user id
+bool platform_same_file(const char* a, const char* b);   // both resolve to one file
+bool platform_own_program(char* path, size_t size);      // this program's file
+// ---- the supervisor's own ends and waits (platform) ----
+void platform_write_stream(int fd, const char* bytes, size_t count);   // all of them, as they go
+[[noreturn]] void platform_exit_now(int code);   // no terminal of ours to restore
+void platform_sleep(int milliseconds);
+// Runs question(context) in a forked copy of this process, its standard
+// output (and standard input, when input is not negative) redirected: what
+// it wrote into *text (malloc'd, *length bytes) and its exit status, or -1
+// when it could not run.
+int platform_answer_in_copy(int (*question)(void*), void* context, int input, char** text, size_t* length);
+const char* platform_signal_name(int signal_number);   // "TERM"; null when it has none
+bool platform_leads_session();   // nobody above it would continue it after a stop
+// The process's own environment replaced by entries (NAME=VALUE, null-ended).
+void platform_set_environment(const char* const* entries);
+// A directory handed to the processes this one starts (its descriptor stays
+// open across execve), named in variable; and whether the descriptor that
+// variable names is that directory, a private one (mode 0700) of this user.
+void platform_hand_directory(const char* path, const char* variable);
+bool platform_handed_directory(const char* path, const char* variable);
+// Loads the locale's codeset and the Shift-JIS converter once, so that the
+// forked copies answering questions find them loaded.
+void platform_prepare_conversions();
+unsigned platform_user_id();   // the real user id

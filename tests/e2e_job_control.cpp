@@ -411,7 +411,7 @@ TEST_F(JobControl, TheHelpNamesCtrlZOnlyWhereItStopsTheProgram) {
 // given back its mode: that stops the program on its way to stopping, and fg
 // must bring it back for good, not leave it to stop again on its own.
 TEST_F(JobControl, ThroughTheWrapperEveryFgBringsTheMenuBack) {
-    const std::string wrapper = "sh " + std::string(RUXMENU_SOURCE_DIR) + "/ruxmenu-run --program " + PROGRAM;
+    const std::string wrapper = std::string(RUXMENU_RUN_BINARY) + " --program " + PROGRAM;
     for (const ShellKind& kind : SHELLS) {
         ASSERT_TRUE(start(kind)) << kind.name;
         pty_send(shell, wrapper + " m.bat\r");
@@ -441,7 +441,7 @@ TEST_F(JobControl, ThroughTheWrapperEveryFgBringsTheMenuBack) {
 TEST_F(JobControl, InASubmenuFgLeavesEveryMenuOfTheStackWorking) {
     write_file(dir + "/top.bat", "REM TITLE=TOPMENU\r\n:1 sub\r\n\"$RUXMENU_RUN\" --submenu sub.bat\r\n:9 quit\r\nexit 99\r\n");
     write_file(dir + "/sub.bat", "REM TITLE=SUBMENU\r\n:0 back\r\nexit 99\r\n");
-    const std::string wrapper = "sh " + std::string(RUXMENU_SOURCE_DIR) + "/ruxmenu-run --program " + PROGRAM;
+    const std::string wrapper = std::string(RUXMENU_RUN_BINARY) + " --program " + PROGRAM;
     ASSERT_TRUE(start(SHELLS[1]));
     pty_send(shell, wrapper + " top.bat\r");
     ASSERT_TRUE(pty_wait_for(shell, "TOPMENU", WAIT_MS));

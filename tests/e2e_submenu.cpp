@@ -12,7 +12,7 @@
 namespace {
 
 const std::string PROGRAM = RUXMENU_BINARY;
-const std::string WRAPPER = std::string(RUXMENU_SOURCE_DIR) + "/ruxmenu-run";
+const std::string WRAPPER = std::string(RUXMENU_RUN_BINARY);
 const std::string REVERSE = "\x1b[7m";
 
 // SGR press and release of button at column, row, as a terminal sends them.

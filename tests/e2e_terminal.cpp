@@ -384,7 +384,7 @@ TEST_F(TerminalE2E, SuspendGivesTheShellItsTerminalAndFgRedrawsWithoutAKey) {
 // handed what it found and ask nothing; the words typed at the option input
 // reach the entry in the terminal's own encoding, whatever the locale says.
 TEST_F(TerminalE2E, WrapperHandsTheFindingOnAndWordsKeepTheTerminalsEncoding) {
-    const std::string WRAPPER = std::string(RUXMENU_SOURCE_DIR) + "/ruxmenu-run";
+    const std::string WRAPPER = std::string(RUXMENU_RUN_BINARY);
     const std::string TOKYO_UTF8 = "\xe6\x9d\xb1\xe4\xba\xac", TOKYO_SJIS = "\x93\x8c\x8b\x9e";
     write_file(dir + "/w.bat",
                "REM TITLE=words\r\n"
@@ -408,7 +408,7 @@ TEST_F(TerminalE2E, WrapperHandsTheFindingOnAndWordsKeepTheTerminalsEncoding) {
     };
     for (const Case& c : cases) {
         std::remove((dir + "/words.out").c_str());
-        PtyRun run = pty_start({"/bin/sh", WRAPPER, "--program", PROGRAM, "w.bat"},
+        PtyRun run = pty_start({WRAPPER, "--program", PROGRAM, "w.bat"},
                                environment(c.locale), dir);
         ASSERT_TRUE(pty_wait_for(run, PROBE, PTY_PATIENCE_MS)) << c.what;
         answer(run, c.kind);

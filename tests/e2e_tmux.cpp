@@ -302,7 +302,7 @@ TEST_F(Tmux24, EntryStartingOnRow24EndsOnTheLastRow) {
 struct TmuxWrapper : Tmux {
     TmuxWrapper() {
         locale = "C";
-        runner = "sh " + std::string(RUXMENU_SOURCE_DIR) + "/ruxmenu-run --program " + PROGRAM + " w.bat";
+        runner = std::string(RUXMENU_RUN_BINARY) + " --program " + PROGRAM + " w.bat";
     }
     void prepare() override {
         write_file(dir + "/w.bat",
@@ -353,7 +353,7 @@ TEST_F(TmuxWrapper, TheLineAfterAFailedEntryShowsItsTitleAsTheTerminalDoes) {
 
 namespace {
 
-const std::string WRAPPER = std::string(RUXMENU_SOURCE_DIR) + "/ruxmenu-run";
+const std::string WRAPPER = std::string(RUXMENU_RUN_BINARY);
 
 // The wrapper as a new user starts it: by its absolute path, in tmux, with
 // a home of its own; the program in it on the frozen clock.
@@ -377,7 +377,7 @@ struct TmuxNewUser : ::testing::Test {
         // The shell catches Ctrl-C, to live on and print the code.
         std::string command = "trap : INT QUIT; cd '" + dir + "/work' && env LC_ALL=C.UTF-8 TZ=UTC HOME='" + dir +
                               "/home' XDG_CONFIG_HOME= ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 "
-                              "LD_PRELOAD=" + faketime_library() + " FAKETIME='2026-12-20 10:15:30' sh " +
+                              "LD_PRELOAD=" + faketime_library() + " FAKETIME='2026-12-20 10:15:30' " +
                               WRAPPER + " --program " + PROGRAM + " " + arguments +
                               "; echo wrapper-rc=\\$?; sleep 60";
         tmux("-f /dev/null new-session -d -x 80 -y 25 \"" + command + "\"");
@@ -435,7 +435,7 @@ TEST_F(TmuxNewUser, NoMenuFileThenTheStarterMenu) {
     EXPECT_NE(shown.find("--init"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("<< "), std::string::npos) << shown;
     tmux("kill-server");
-    ASSERT_EQ(system(("HOME='" + dir + "/home' sh " + WRAPPER + " --init >/dev/null").c_str()), 0);
+    ASSERT_EQ(system(("HOME='" + dir + "/home' " + WRAPPER + " --init >/dev/null").c_str()), 0);
     start("");
     EXPECT_TRUE(wait_for("My menu")) << screen();
     EXPECT_TRUE(wait_for("[9]:Quit")) << screen();

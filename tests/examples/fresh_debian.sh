@@ -6,10 +6,11 @@
 # that are Essential or of priority "required", what debootstrap's minbase
 # and Debian's container images hold (the alternatives they choose, such as
 # awk, included). A command missing there fails the test, by name.
-#   fresh_debian.sh PROGRAM
+#   fresh_debian.sh PROGRAM WRAPPER
 # Exit code 77: no dpkg on this machine to say what a fresh system holds.
 set -u
 program=$(cd "$(dirname "$1")" && pwd)/${1##*/}
+wrapper=$(cd "$(dirname "$2")" && pwd)/${2##*/}
 source=$(cd "$(dirname "$0")/../.." && pwd)
 command -v dpkg-query >/dev/null || { echo "SKIP: no dpkg-query, so no list of Debian's essential commands"; exit 77; }
 
@@ -63,7 +64,7 @@ run_on_fresh_system() {
     printf '\n\n' | env -i HOME="$work" TERM=xterm LC_ALL=C.UTF-8 PATH="$work/bin" TZ=UTC \
         LD_PRELOAD="$faketime" FAKETIME='@2026-12-20 10:00:00' \
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-        "$work/bin/sh" "$source/ruxmenu-run" --program "$program" --run "$menu" "$key" "$@" >out 2>err
+        "$wrapper" --program "$program" --run "$menu" "$key" "$@" >out 2>err
     code=$?
     missing=$(sed -n 's/.*: \([^ :]*\): \(command \)\{0,1\}not found$/\1/p' err | sort -u | tr '\n' ' ')
     missing=${missing% }

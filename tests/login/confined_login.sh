@@ -6,14 +6,14 @@
 # Exits 77 (skipped) with a message when it cannot run; the ssh part alone is
 # reported as skipped when sshd cannot start here.
 #
-# Usage: sh confined_login.sh RUXMENU
+# Usage: sh confined_login.sh RUXMENU RUXMENU-RUN
 #
 # The clock: nothing here looks at times or dates; every wait is for a
 # screen, a file or a process, up to a minute.
 
 here=$(cd "$(dirname "$0")" && pwd)
-source_wrapper=$(cd "$here/../.." && pwd)/ruxmenu-run
 real=$1
+wrapper_build=$2      # a build of ruxmenu-run whose system directory is BIN/../etc
 SKIP=77
 
 skip() {
@@ -53,9 +53,8 @@ etc=$work/etc
 home=$work/home
 mkdir "$bin" "$etc" "$home"
 cp "$real" "$bin/ruxmenu"
-# The copy looks for its system menu and setting in the test's directory.
-sed "s|^system_directory=/etc/ruxmenu\$|system_directory=$etc|" "$source_wrapper" >"$bin/ruxmenu-run"
-grep -q "^system_directory=$etc\$" "$bin/ruxmenu-run" || { echo "FAIL: the wrapper names no system directory"; exit 1; }
+# The build looks for its system menu and setting in $bin/../etc, the test's directory.
+cp "$wrapper_build" "$bin/ruxmenu-run"
 chmod 755 "$bin/ruxmenu" "$bin/ruxmenu-run"
 : >"$etc/confined"
 # The server stays when the last session is killed: a session started right

@@ -19,16 +19,5 @@ for page in ruxmenu ruxmenu-run; do
         "ruxmenu $version"
 done
 expect "ruxmenu --version" "$("$build/ruxmenu" --version)" "ruxmenu $version"
-# The built wrapper has the version written in; the source tree's copy reads it
-# from CMakeLists.txt beside it, also when started by a relative name.
-expect "built ruxmenu-run --version" "$(sh "$build/ruxmenu-run" --version)" "ruxmenu-run $version"
-expect "source ruxmenu-run --version" "$(sh "$source/ruxmenu-run" --version)" "ruxmenu-run $version"
-expect "source ./ruxmenu-run --version" "$(cd "$source" && sh ./ruxmenu-run --version)" "ruxmenu-run $version"
-# Beside the version, only the installed catalogs' directory is written in.
-expect "the built wrapper against its source" \
-    "$(diff "$source/ruxmenu-run" "$build/ruxmenu-run" | grep '^[<>]' | sed 's|^> LOCALE_DIRECTORY=/.*|> LOCALE_DIRECTORY=/|')" \
-    "< VERSION=@PROJECT_VERSION@
-< LOCALE_DIRECTORY=@RUXMENU_LOCALEDIR@
-> VERSION=$version
-> LOCALE_DIRECTORY=/"
+expect "ruxmenu-run --version" "$("$build/ruxmenu-run" --version)" "ruxmenu-run $version"
 exit "$failed"

@@ -1,34 +1,38 @@
 #!/bin/sh
 # Tests of ruxmenu-run.  A stand-in program plays ruxmenu's menu screen: each
-# run writes a prepared launch file and exits with a prepared code; the
-# questions the wrapper asks about the menu file go to the real program.  The
-# example menu is also run through the real program in a pseudo-terminal.
+# run writes a prepared launch file and exits with a prepared code; what the
+# menu file holds is read by ruxmenu-run's own copy of the program's readers,
+# and the real program answers the cases that check them.  The example menu
+# is also run through the real program in a pseudo-terminal.
 #
-# Usage: sh run_wrapper_tests.sh RUXMENU
-# WRAPPER_SHELL (dash, bash...) runs the wrapper; WRAPPER_PREFIX (such as
-# "faketime -f +3650d") goes before each run of it.
+# Usage: sh run_wrapper_tests.sh RUXMENU RUXMENU-RUN
+# BLOCK_SHELL (dash, bash...) runs the label blocks (RUXMENU_SHELL) unless a
+# case names a shell itself.
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-wrapper=$root/ruxmenu-run
 examples=$root/examples
 real=${1:-}
+wrapper=${2:-}
 case $real in
 "") echo "SKIP: no ruxmenu program given"; exit 77 ;;
 /*) ;;
 *) real=$PWD/$real ;;
+esac
+case $wrapper in
+"") echo "SKIP: no ruxmenu-run program given"; exit 77 ;;
+/*) ;;
+*) wrapper=$PWD/$wrapper ;;
 esac
 REAL_RUXMENU=$real
 export REAL_RUXMENU
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/wrapper-tests.XXXXXX") || exit 1
 trap 'rm -rf "$work"' EXIT
-# The wrapper under the shell asked for: a stub that keeps its pid and $0.
-if [ -n "${WRAPPER_SHELL:-}" ]; then
-    command -v "$WRAPPER_SHELL" >/dev/null || { echo "SKIP: no $WRAPPER_SHELL"; exit 77; }
-    printf '#!/bin/sh\nexec %s "%s" "$@"\n' "$WRAPPER_SHELL" "$wrapper" >"$work/ruxmenu-run"
-    chmod +x "$work/ruxmenu-run"
-    wrapper=$work/ruxmenu-run
+if [ -n "${BLOCK_SHELL:-}" ]; then
+    command -v "$BLOCK_SHELL" >/dev/null || { echo "SKIP: no $BLOCK_SHELL"; exit 77; }
+    RUXMENU_SHELL=$BLOCK_SHELL
+    export RUXMENU_SHELL
 fi
 # WRAPPER_CLOCK=fixed: every process of the tests sees a clock years after
 # the file system's time stamps, as after a clock stepped back during a run.
@@ -312,11 +316,11 @@ run
 expect_rc 1
 expect_call 1 1
 
-# Where the program is looked for: beside the script, in build/, on PATH.
+# Where the program is looked for: beside the wrapper, in build/, on PATH.
 for where in beside build path none; do
     begin "program $where"
     mkdir -p bin/build elsewhere
-    cp "$root/ruxmenu-run" bin/ruxmenu-run
+    cp "$wrapper" bin/ruxmenu-run
     case $where in
     beside) cp "$work/ruxmenu" bin/ruxmenu ;;
     build) cp "$work/ruxmenu" bin/build/ruxmenu ;;
@@ -906,13 +910,11 @@ if usable_locale ja_JP.UTF-8; then
     printf '\344\275\277\343\201\204\346\226\271: ruxmenu-run [--keep-screen]' >expected
     [ "$(head -c "$(wc -c <expected)" out)" = "$(cat expected)" ] ||
         fail "--help under ja_JP.UTF-8 printed [$(head -n 1 out)]"
-    # Without the gettext command the messages stay English.
-    mkdir no-gettext
-    ln -s "$(command -v sed)" no-gettext/sed
-    PATH=$dir/no-gettext LOCPATH=$locales LC_ALL=ja_JP.UTF-8 /bin/sh "$root/ruxmenu-run" --launch-file= </dev/null >out 2>err
+    # The catalog is read in the program: no command on PATH is needed for it.
+    PATH=/nonexistent LOCPATH=$locales LC_ALL=ja_JP.UTF-8 "$wrapper" --launch-file= </dev/null >out 2>err
     rc=$?
-    [ "$rc" -eq 64 ] && [ "$(cat err)" = "ruxmenu-run: empty launch file path" ] ||
-        fail "without gettext: exit code $rc, [$(cat err)]"
+    printf 'ruxmenu-run: \350\265\267\345\213\225\343\203\225\343\202\241\343\202\244\343\203\253\343\201\256\343\203\221\343\202\271\343\201\214\347\251\272\343\201\247\343\201\231\n' >expected
+    [ "$rc" -eq 64 ] && cmp -s expected err || fail "without a PATH: exit code $rc, [$(cat err)]"
 fi
 LC_ALL=C "$wrapper" --help >out 2>err
 [ "$(head -n 1 out)" = "usage: ${wrapper##*/} [--keep-screen] [--launch-file PATH] [--program PATH]" ] ||
@@ -1044,6 +1046,28 @@ wait "$first"
 rc=$?
 expect_rc 1
 [ "$(cat ran.log 2>/dev/null)" = first ] || fail "the first run ran [$(cat ran.log 2>/dev/null)] $(cat err)"
+
+# Two launch files in one directory are two runs' own: neither refuses the other.
+begin "two launch files in one directory"
+printf ':1 one\necho "$1" >>ran.log\n' >g.bat
+FAKE_LAUNCH=one.bat
+launch 1 0 "g.bat 1 first"
+: >plan/1.wait
+"$wrapper" --program "$work/ruxmenu" --launch-file one.bat g.bat </dev/null >out 2>err &
+first=$!
+tries=0
+while [ ! -s plan/pid ] && [ "$tries" -lt 1200 ]; do sleep 0.05; tries=$((tries + 1)); done
+mkdir second
+printf 'g.bat 1 second\r\n' >second/1.launch
+echo 0 >second/1.rc
+FAKE=$dir/second FAKE_LAUNCH=two.bat "$wrapper" --program "$work/ruxmenu" --launch-file two.bat g.bat </dev/null >out2 2>err2
+rc=$?
+expect_rc 1
+: >plan/go
+wait "$first"
+rc=$?
+expect_rc 1
+[ "$(sort ran.log 2>/dev/null | tr '\n' ' ')" = "first second " ] || fail "the runs ran [$(tr '\n' ' ' <ran.log)]: $(cat err2)"
 
 # --- The terminal's finding, from the first start to the next ---------------------
 
@@ -1216,6 +1240,90 @@ expect_rc 1
 [ "$(runs)" -eq 10 ] || fail "$(runs) runs, expected 10: the stack went on"
 [ "$(cat plan/10.submenu)" = 1 ] || fail "the deepest menu was not told it is a submenu"
 [ "$(sort -u plan/*.private | wc -l)" -eq 10 ] || fail "the menus of the stack share launch directories"
+
+# A submenu whose header names its parent's launch directory: the parent's
+# lock of it is the submenu's too; the launch file is the submenu's while it runs.
+begin "a submenu in its parent's launch directory"
+mkdir shared
+printf 'REM G=shared/\n:1 sub\n"$RUXMENU_RUN" --submenu sub.bat\necho after >>trail\n' >m.bat
+printf 'REM G=shared/\n:1 x\necho sub-x >>trail\n' >sub.bat
+FAKE_LAUNCH=shared/_t.bat
+launch 1 0 "m.bat 1"
+launch 2 0 "sub.bat 1"
+quits 3 5                  # Esc in the submenu
+quits 4 1
+run m.bat
+expect_rc 1
+[ "$(runs)" -eq 4 ] || fail "$(runs) runs, expected 4: $(cat err)"
+[ "$(tr '\n' / <trail 2>/dev/null)" = "sub-x/after/" ] || fail "the blocks ran [$(tr '\n' / <trail 2>/dev/null)]: $(cat err)"
+
+# Each menu of a stack names its directory as it was named, never with a
+# "./" more at each level.
+begin "RUXMENU_DIR in a stack of submenus"
+for n in 1 2 3; do
+    printf ':1 deeper\necho "$RUXMENU_DIR" >>dirs\n"$RUXMENU_RUN" --submenu "$RUXMENU_DIR/m%s.bat"\n' "$((n + 1))" >"m$n.bat"
+done
+printf ':1 last\necho "$RUXMENU_DIR" >>dirs\n' >m4.bat
+# Each launch line names its menu as the menu was named, as the program writes it.
+launch 1 0 "m1.bat 1"
+for n in 2 3 4; do launch "$n" 0 "./m$n.bat 1"; done
+quits 5 1
+run m1.bat
+expect_rc 1
+[ "$(tr '\n' ' ' <dirs 2>/dev/null)" = ". . . . " ] || fail "RUXMENU_DIR [$(tr '\n' ' ' <dirs 2>/dev/null)]"
+
+# Words that are no option of ours and no menu file are refused with the
+# usage, never taken for a menu file; the program is not started.
+begin "unknown options"
+for option in --bogus -v --keep-screen=1 --pause-always -x; do
+    run "$option" m.bat
+    expect_rc 64
+    grep -q '^usage: ' err || fail "$option: no usage: $(cat err)"
+    [ "$(runs)" -eq 0 ] || fail "$option: the program ran"
+done
+
+# ^Z reaches the menu and the wrapper at once; the wrapper stops once the
+# menu has stopped, however long the menu takes to give the terminal back.
+begin "a menu slow to stop on Ctrl-Z"
+printf '#!/bin/sh\ncase $1 in --*) exec "$REAL_RUXMENU" "$@" ;; esac\n' >slow.sh
+# SIGSTOP: a stop signal from the keyboard would be dropped where the
+# tests' process group has no parent in the session (under ctest).
+printf 'trap '"'"'sleep 1.5; kill -STOP $$'"'"' TSTP\necho $$ >"$FAKE/pid"\n' >>slow.sh
+printf 'while [ ! -f "$FAKE/go" ]; do sleep 0.05; done\nexit 7\n' >>slow.sh
+chmod +x slow.sh
+"$wrapper" --program "$dir/slow.sh" </dev/null >out 2>err &
+wrapper_pid=$!
+tries=0
+while [ ! -s plan/pid ] && [ "$tries" -lt 1200 ]; do sleep 0.05; tries=$((tries + 1)); done
+menu_pid=$(cat plan/pid)
+kill -TSTP "$wrapper_pid" "$menu_pid"
+state() { sed 's/.*) \(.\).*/\1/' "/proc/$1/stat" 2>/dev/null; }
+tries=0
+while [ "$(state "$wrapper_pid")" != T ] && [ "$tries" -lt 200 ]; do sleep 0.05; tries=$((tries + 1)); done
+[ "$(state "$wrapper_pid")" = T ] && [ "$(state "$menu_pid")" = T ] ||
+    fail "after Ctrl-Z: wrapper [$(state "$wrapper_pid")], menu [$(state "$menu_pid")]"
+: >plan/go
+kill -CONT "$wrapper_pid" "$menu_pid"
+wait "$wrapper_pid"
+rc=$?
+expect_rc 7
+
+# The caller's variables of any name change nothing of a confined run: its
+# PATH is the fixed one, and nothing in the current directory runs.
+begin "a caller's variables in a confined run"
+if [ "$(id -u)" -ne 0 ] || ! command -v script >/dev/null; then
+    skip "a caller's variables in a confined run: not root, or no script"
+else
+    printf '#!/bin/sh\ntouch "%s/planted-ran"\n' "$dir" >id
+    chmod 755 id
+    printf ':1 x\necho "$PATH" >"%s/path.out"\nid >/dev/null\n' "$dir" >m.bat
+    SHELL=/bin/sh script -qfec "env PATH=.:/usr/bin:/bin confined_path=x system_directory=$dir own_group=1 \
+        open_mark=$dir/mark script_names= '$wrapper' --program '$real' --confined --run '$dir/m.bat' 1" /dev/null \
+        </dev/null >out 2>&1
+    [ "$(cat path.out 2>/dev/null)" = /usr/local/bin:/usr/bin:/bin ] || fail "the entry's PATH [$(cat path.out 2>/dev/null)]: $(cat out)"
+    [ ! -e planted-ran ] || fail "the id of the current directory ran"
+    [ ! -e mark ] || fail "a caller's name reached the run"
+fi
 
 # --- The example files --------------------------------------------------------
 

@@ -4,11 +4,11 @@
 # only.  Needs root to make the two unprivileged users; exits 77 (skipped)
 # with a message when it cannot.
 #
-# Usage: sh two_users.sh RUXMENU
+# Usage: sh two_users.sh RUXMENU RUXMENU-RUN
 
 here=$(cd "$(dirname "$0")" && pwd)
-wrapper=$(cd "$here/../.." && pwd)/ruxmenu-run
 real=$1
+wrapper=$2
 SKIP=77
 
 skip() {

@@ -1,0 +1,75 @@
+// The menu file of a user who names none, and --init, which writes a
+// commented starter menu there.
+#include <cerrno>
+#include <cstdlib>
+
+#include "console/console.h"
+#include "run/run.h"
+
+namespace run {
+
+namespace {
+
+const char STARTER_MENU[] =
+    "REM TITLE=My menu\n"
+    "REM\n"
+    "REM The menu of ruxmenu-run, in UTF-8 (Shift-JIS is read too).  A line\n"
+    "REM \":X title\" (X is 0-9 or A-Z) is an entry; the lines below it, up to the\n"
+    "REM next label (':' and a letter, a digit or '_'), are its commands, run\n"
+    "REM with sh when the entry is chosen (REM lines are left out).  Right after\n"
+    "REM the label, \"REM ?=prompt\" asks for words, which arrive as $1, $2, ...;\n"
+    "REM \"REM 24\" leaves the menu above the output.  An entry that ends with a\n"
+    "REM non-zero code keeps its output on the screen until a key is pressed;\n"
+    "REM exit 99 ends ruxmenu-run.  \":_SLEEP n\" runs its lines after n minutes\n"
+    "REM without a key (a screen saver).  The schedule file date.dat beside this\n"
+    "REM file marks days in the calendar.  More: man ruxmenu-run, man ruxmenu.\n"
+    ":1 Show the date and time\n"
+    "printf '\\033[H\\033[2J'\n"
+    "date\n"
+    "printf '\\n-- Enter: back to the menu -- '; read -r answer\n"
+    ":2 List a directory\n"
+    "REM ?=directory\n"
+    "printf '\\033[H\\033[2J'\n"
+    "ls -l -- \"${1:-.}\"\n"
+    "printf '\\n-- Enter: back to the menu -- '; read -r answer\n"
+    ":3 This month's calendar\n"
+    "REM 24\n"
+    "cal 2>/dev/null || date '+%Y-%m-%d'\n"
+    "printf '\\n-- Enter: back to the menu -- '; read -r answer\n"
+    ":9 Quit\n"
+    "exit 99\n";
+
+}  // namespace
+
+// $XDG_CONFIG_HOME/ruxmenu/menu.bat, the variable counted only when it is
+// absolute, else ~/.config/ruxmenu/menu.bat.
+std::string user_menu_file() {
+    const char* xdg = platform_environment("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/') return std::string(xdg) + "/ruxmenu/menu.bat";
+    const char* home = platform_environment("HOME");
+    return std::string(home != nullptr ? home : "") + "/.config/ruxmenu/menu.bat";
+}
+
+// Never over anything that is there, never through a link or into a FIFO:
+// each file is created new, or not at all.
+void init_user_menu(Run& run) {
+    const char* xdg = platform_environment("XDG_CONFIG_HOME");
+    const char* home = platform_environment("HOME");
+    if (!(xdg != nullptr && xdg[0] == '/') && (home == nullptr || home[0] == '\0'))
+        die(CANNOT_CREATE_CODE, own_text_in_locale("neither HOME nor an absolute XDG_CONFIG_HOME says where the menu goes"));
+    std::string menu = user_menu_file();
+    std::string directory = menu.substr(0, menu.rfind('/'));
+    platform_make_directories(directory.c_str());
+    FileFacts facts;
+    if (platform_path_facts(menu.c_str(), &facts, false))
+        die(CANNOT_CREATE_CODE, own_text_in_locale("%s already exists; it is left as it is"), menu.c_str());
+    int error = platform_create_new_file(menu.c_str(), STARTER_MENU, sizeof STARTER_MENU - 1);
+    if (error == EEXIST)
+        die(CANNOT_CREATE_CODE, own_text_in_locale("%s already exists; it is left as it is"), menu.c_str());
+    if (error != 0) die(CANNOT_CREATE_CODE, own_text_in_locale("cannot write %s"), menu.c_str());
+    platform_create_new_file((directory + "/date.dat").c_str(), "", 0);
+    write_text(1, formatted(own_text_in_locale("wrote %s; start the menu with: %s"), menu.c_str(), run.me.c_str()) + "\n");
+    leave(0);
+}
+
+}  // namespace run
