@@ -1,7 +1,15 @@
 // The toolkit itself: a child that could not be started (pid -1) must never
-// turn into a signal or a wait for every process.
+// turn into a signal or a wait for every process; the processes it starts on
+// the faked clock leave nothing in /dev/shm.
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+#include <vector>
 
 #include "pty_harness.h"
 
@@ -15,4 +23,60 @@ TEST(PtyToolkit, NoSignalOrWaitReachesAPidBelowOne) {
     PtyRun never_started;
     EXPECT_EQ(pty_finish(never_started, 10), -1);
     EXPECT_TRUE(pty_kill(getpid(), 0));
+}
+
+namespace {
+
+// Files this test made, removed however it ends.
+struct MadeFiles {
+    std::vector<std::string> paths;
+    bool make(const std::string& path) {
+        int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+        if (fd < 0) return false;   // another run's: left alone
+        close(fd);
+        paths.push_back(path);
+        return true;
+    }
+    ~MadeFiles() {
+        for (const std::string& path : paths) unlink(path.c_str());
+    }
+};
+
+bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace
+
+// libfaketime names its semaphore and shared memory in /dev/shm after the
+// pid, and nothing removes them after an exec or a kill. A process whose pid
+// has a stale shm file fails ("shm_open failed: File exists"); a stale pair
+// it passes over. With both standing for the next hundred pids, every
+// process on the faked clock runs on it and adds no file of its own.
+TEST(PtyToolkit, ProcessesOnTheFakedClockLeaveNothingInDevShm) {
+    const std::string shm = "/dev/shm/faketime_shm_", sem = "/dev/shm/sem.faketime_sem_";
+    MadeFiles stale;
+    long last = std::stol(read_file("/proc/sys/kernel/ns_last_pid"));
+    for (long pid = last + 1; pid <= last + 100; pid++) {
+        stale.make(shm + std::to_string(pid));
+        if (pid % 2 == 0) stale.make(sem + std::to_string(pid));
+    }
+    // These and what other runs left, for any pid.
+    std::set<std::string> standing;
+    if (DIR* listing = opendir("/dev/shm")) {
+        while (const dirent* entry = readdir(listing)) standing.insert(std::string("/dev/shm/") + entry->d_name);
+        closedir(listing);
+    }
+    const std::string year = std::string(PTY_DEFAULT_CLOCK).substr(0, 4);
+    int on_stale_pid = 0;
+    for (int i = 0; i < 100; i++) {
+        PipedRun run = run_piped({"/bin/sh", "-c", "echo $$; exec date +%Y"}, {}, "/", "", PTY_PATIENCE_MS);
+        ASSERT_EQ(run.errors, "");
+        ASSERT_EQ(run.code, 0);
+        const std::string pid = run.output.substr(0, run.output.find('\n'));
+        ASSERT_EQ(run.output, pid + "\n" + year + "\n");
+        on_stale_pid += standing.count(shm + pid) > 0;
+        for (const std::string& path : {shm + pid, sem + pid})
+            EXPECT_TRUE(standing.count(path) > 0 || !exists(path)) << path << " was made";
+    }
+    // Other processes of the machine take pids too, but not all of them.
+    EXPECT_GT(on_stale_pid, 0);
 }

@@ -170,9 +170,8 @@ wait_for() {   # wait_for WHAT TEXT [ABSENT]: until the screen shows TEXT (and n
     done
 }
 # The preload itself: the faketime command's semaphores can clash with ones
-# left by killed runs.
-faketime=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$' | head -n 1)
-[ -n "$faketime" ] || fail "libfaketime.so.1 not found"
+# left by killed runs. Its companion comes from the tree's build.
+faketime=$(sh "$root/scripts/faketime-preload" "$root/build") || fail "no libfaketime preload"
 terminal -f /dev/null new-session -d -x 80 -y 25 -c "$run" \
     "env -i PATH=/usr/bin:/bin HOME='$run' TMPDIR='$run' LANG=C.UTF-8 TZ=UTC TERM=\"\$TERM\" \
      LD_PRELOAD='$faketime' FAKETIME='@2026-12-21 09:00:00' FAKETIME_NO_CACHE=1 \
