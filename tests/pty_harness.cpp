@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -257,9 +258,15 @@ std::string first_difference(const std::string& got, const std::string& want) {
 }
 
 std::string tmux_output(const std::string& socket, const std::string& arguments) {
+    // The server's socket in a directory of its own (TMUX_TMPDIR), removed
+    // with the server: tmux leaves the socket behind when it ends.
+    const std::string directory = "/tmp/ruxmenu-tmux-" + socket;
+    mkdir(directory.c_str(), 0700);
     // SHELL: the shell tmux runs a session's command with, the same on every machine.
-    return shell_output("exec env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED LC_ALL=C.UTF-8 SHELL=/bin/sh tmux -u -L " +
-                        socket + " " + arguments + " 2>&1");
+    std::string output = shell_output("exec env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED LC_ALL=C.UTF-8 SHELL=/bin/sh "
+                                      "TMUX_TMPDIR=" + directory + " tmux -u -L " + socket + " " + arguments + " 2>&1");
+    if (arguments == "kill-server") remove_tree(directory);
+    return output;
 }
 
 std::string read_file(const std::string& path) {

@@ -32,7 +32,7 @@ work=$(mktemp -d /tmp/confined-login.XXXXXX) || exit 1
 chmod 755 "$work"
 user=rxc$$
 sock=rxc$$
-T() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+T() { TMUX_TMPDIR=$work tmux -L "$sock" -f "$work/tmux.conf" "$@"; }   # its socket goes with $work
 sshd_pid=
 cleanup() {
     T kill-server 2>/dev/null

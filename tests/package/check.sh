@@ -98,9 +98,10 @@ other_packages() {
 }
 # Installing and purging change the whole machine: test runs that share one
 # take turns from here on (the build above is their own), so none sees
-# another's package or file list. The lock goes with the process.
+# another's package or file list. The lock is on the directory itself, so
+# that no lock file stays behind, and goes with the process.
 if command -v flock >/dev/null 2>&1; then
-    exec 9>/var/lock/ruxmenu-package-test.lock
+    exec 9</var/lock
     flock 9
 fi
 already_there && skip "ruxmenu was installed on this machine meanwhile; it is left alone"

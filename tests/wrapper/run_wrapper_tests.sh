@@ -1374,7 +1374,8 @@ else
         # session leader, whose end would hang the terminal up.
         printf '#!/bin/sh\nexec 3<&0\nout=$1\nshift\n"$@" 0<&3 3<&- &\necho $! >"$out"\nwhile [ ! -e stop ]; do sleep 0.1; done\n' >start.sh
         rm -f stop
-        (while [ ! -e stop ]; do sleep 0.1; done) | LC_ALL=C.UTF-8 TERM=xterm timeout 60 script -qfec \
+        # Its private directory in the case's, which the killed wrapper cannot remove.
+        (while [ ! -e stop ]; do sleep 0.1; done) | LC_ALL=C.UTF-8 TERM=xterm TMPDIR=$dir timeout 60 script -qfec \
             "sh '$dir/start.sh' '$dir/wpid' '$wrapper' --program '$real' menu.bat" typescript >/dev/null &
         await "$frame" 1
         wpid=$(cat wpid 2>/dev/null)
