@@ -80,3 +80,34 @@ TEST(PtyToolkit, ProcessesOnTheFakedClockLeaveNothingInDevShm) {
     // Other processes of the machine take pids too, but not all of them.
     EXPECT_GT(on_stale_pid, 0);
 }
+
+// The one place that finds libfaketime and its companion: where either is
+// missing it says which and fails, so that no test runs on the real clock.
+TEST(PtyToolkit, TheFaketimePreloadIsFoundOrNamedMissing) {
+    const std::string script = std::string(RUXMENU_SOURCE_DIR) + "/scripts/faketime-preload";
+    const std::string program = RUXMENU_BINARY, tree = program.substr(0, program.rfind('/'));
+    const std::string stubs = make_temporary_directory();
+    // A machine without the package: dpkg knows no libfaketime, the linker searches stubs alone.
+    write_file(stubs + "/dpkg", "#!/bin/sh\nexit 1\n");
+    write_file(stubs + "/cc", "#!/bin/sh\necho 'libraries: =" + stubs + "'\n");
+    shell_output("chmod +x '" + stubs + "/dpkg' '" + stubs + "/cc'");
+    struct Case {
+        const char* what;
+        std::string path, tree, message;
+    } cases[] = {
+        {"no libfaketime", stubs + ":/usr/bin:/bin", tree, "libfaketime.so.1 not found"},
+        {"no companion", "/usr/bin:/bin", stubs, stubs + "/libfaketime_private.so not found"},
+    };
+    for (const Case& c : cases) {
+        // A clock named: the harness adds no preload of its own.
+        PipedRun run = run_piped({"/usr/bin/env", "PATH=" + c.path, "/bin/sh", script, c.tree},
+                                 {"FAKETIME=@2001-02-03 04:05:06"}, "/", "", PTY_PATIENCE_MS);
+        EXPECT_EQ(run.code, 1) << c.what;
+        EXPECT_EQ(run.output, "") << c.what;
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.what << ": " << run.errors;
+    }
+    PipedRun found = run_piped({"/bin/sh", script, tree}, {"FAKETIME=@2001-02-03 04:05:06"}, "/", "", PTY_PATIENCE_MS);
+    EXPECT_EQ(found.code, 0) << found.errors;
+    EXPECT_EQ(found.output, faketime_library() + "\n");
+    remove_tree(stubs);
+}
