@@ -79,7 +79,8 @@ deb=$work/ruxmenu_${version}_$arch.deb
 
 echo "lintian:"
 status=0
-lintian --fail-on error,warning --display-info "$work/ruxmenu_${version}_$arch.changes" \
+# Its temporary files in $work: lintian leaves one behind.
+TMPDIR=$work lintian --fail-on error,warning --display-info "$work/ruxmenu_${version}_$arch.changes" \
     >"$work/lintian.log" 2>&1 || status=$?
 sed 's/^/  /' "$work/lintian.log"
 [ -s "$work/lintian.log" ] || echo "  (no tags)"
