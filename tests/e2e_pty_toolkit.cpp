@@ -53,21 +53,26 @@ bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 // process on the faked clock runs on it and adds no file of its own.
 TEST(PtyToolkit, ProcessesOnTheFakedClockLeaveNothingInDevShm) {
     const std::string shm = "/dev/shm/faketime_shm_", sem = "/dev/shm/sem.faketime_sem_";
-    MadeFiles stale;
-    long last = std::stol(read_file("/proc/sys/kernel/ns_last_pid"));
-    for (long pid = last + 1; pid <= last + 100; pid++) {
-        stale.make(shm + std::to_string(pid));
-        if (pid % 2 == 0) stale.make(sem + std::to_string(pid));
-    }
-    // These and what other runs left, for any pid.
+    // What other runs left, for any pid.
     std::set<std::string> standing;
     if (DIR* listing = opendir("/dev/shm")) {
         while (const dirent* entry = readdir(listing)) standing.insert(std::string("/dev/shm/") + entry->d_name);
         closedir(listing);
     }
+    // Stale files for the next hundred pids, laid again before each start:
+    // other processes of a busy machine take pids too.
+    MadeFiles stale;
+    auto lay = [&] {
+        long last = std::stol(read_file("/proc/sys/kernel/ns_last_pid"));
+        for (long pid = last + 1; pid <= last + 100; pid++) {
+            for (const std::string& path : {shm + std::to_string(pid), sem + std::to_string(pid)})
+                if ((path.rfind(shm, 0) == 0 || pid % 2 == 0) && stale.make(path)) standing.insert(path);
+        }
+    };
     const std::string year = std::string(PTY_DEFAULT_CLOCK).substr(0, 4);
     int on_stale_pid = 0;
     for (int i = 0; i < 100; i++) {
+        lay();
         PipedRun run = run_piped({"/bin/sh", "-c", "echo $$; exec date +%Y"}, {}, "/", "", PTY_PATIENCE_MS);
         ASSERT_EQ(run.errors, "");
         ASSERT_EQ(run.code, 0);
@@ -77,7 +82,6 @@ TEST(PtyToolkit, ProcessesOnTheFakedClockLeaveNothingInDevShm) {
         for (const std::string& path : {shm + pid, sem + pid})
             EXPECT_TRUE(standing.count(path) > 0 || !exists(path)) << path << " was made";
     }
-    // Other processes of the machine take pids too, but not all of them.
     EXPECT_GT(on_stale_pid, 0);
 }
 
