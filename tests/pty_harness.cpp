@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -82,16 +83,15 @@ std::string* entry_named(std::vector<std::string>& environment, const std::strin
 // named none (FAKETIME, or the Windows test program's RUXMENU_FIXED_CLOCK),
 // the clock starts at a fixed moment and runs at the machine's pace.
 std::vector<std::string> with_fixed_clock(std::vector<std::string> environment) {
-    std::string library = faketime_library();
-    if (library.empty() || entry_named(environment, "FAKETIME=") != nullptr ||
+    if (entry_named(environment, "FAKETIME=") != nullptr ||
         entry_named(environment, "RUXMENU_FIXED_CLOCK=") != nullptr)
         return environment;
     environment.push_back("FAKETIME=@" + std::string(PTY_DEFAULT_CLOCK));
     environment.push_back("FAKETIME_NO_CACHE=1");
     if (std::string* preload = entry_named(environment, "LD_PRELOAD="))
-        *preload = "LD_PRELOAD=" + library + ":" + preload->substr(11);
+        *preload = "LD_PRELOAD=" + faketime_library() + ":" + preload->substr(11);
     else
-        environment.push_back("LD_PRELOAD=" + library);
+        environment.push_back("LD_PRELOAD=" + faketime_library());
     // A sanitizer build would refuse a preload ahead of its own runtime.
     if (std::string* asan = entry_named(environment, "ASAN_OPTIONS="))
         *asan += ":verify_asan_link_order=0";
@@ -101,15 +101,22 @@ std::vector<std::string> with_fixed_clock(std::vector<std::string> environment) 
     return environment;
 }
 
-// In the child: the program in dir, with only the given environment and PATH.
-[[noreturn]] void exec_in(const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& environment, const std::string& dir) {
+// The environment a started program gets: the given one with its clock,
+// and PATH. Made before the fork, so that a missing libfaketime ends the
+// test itself.
+std::vector<std::string> started_environment(const std::vector<std::string>& environment) {
+    std::vector<std::string> env = with_fixed_clock(environment);
+    env.push_back("PATH=/usr/bin:/bin");
+    return env;
+}
+
+// In the child: the program in dir, with only the given environment.
+[[noreturn]] void exec_in(const std::vector<std::string>& arguments, const std::vector<std::string>& env,
+                          const std::string& dir) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     for (auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> env = with_fixed_clock(environment);
-    env.push_back("PATH=/usr/bin:/bin");
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
@@ -119,12 +126,21 @@ std::vector<std::string> with_fixed_clock(std::vector<std::string> environment) 
 
 }  // namespace
 
+// Asked once of scripts/faketime-preload, which the shell tests use too. A
+// test that starts a program without it would run on the real clock: the
+// test binary ends here instead, with the script's reason.
 std::string faketime_library() {
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                             "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-                             "/usr/lib/faketime/libfaketime.so.1"})
-        if (access(path, R_OK) == 0) return path;
-    return "";
+    static const std::string preload = [] {
+        std::string command = "sh '" RUXMENU_SOURCE_DIR "/scripts/faketime-preload' '" RUXMENU_BUILD_DIR "'";
+        std::string found = shell_output(command);
+        if (!found.empty() && found.back() == '\n') found.pop_back();
+        if (found.empty()) {
+            fprintf(stderr, "pty harness: no libfaketime preload (%s failed)\n", command.c_str());
+            exit(1);
+        }
+        return found;
+    }();
+    return preload;
 }
 
 std::vector<std::string> faketime_environment(const std::string& start) {
@@ -136,8 +152,9 @@ std::vector<std::string> faketime_environment(const std::string& start) {
 PtyRun pty_start(const std::vector<std::string>& arguments,
                  const std::vector<std::string>& environment, const std::string& dir) {
     PtyRun run;
+    std::vector<std::string> env = started_environment(environment);
     pid_t pid = fork_in_terminal(&run.master);
-    if (pid == 0) exec_in(arguments, environment, dir);
+    if (pid == 0) exec_in(arguments, env, dir);
     run.pid = pid < 0 ? -1 : pid;
     return run;
 }
@@ -241,9 +258,15 @@ std::string first_difference(const std::string& got, const std::string& want) {
 }
 
 std::string tmux_output(const std::string& socket, const std::string& arguments) {
+    // The server's socket in a directory of its own (TMUX_TMPDIR), removed
+    // with the server: tmux leaves the socket behind when it ends.
+    const std::string directory = "/tmp/ruxmenu-tmux-" + socket;
+    mkdir(directory.c_str(), 0700);
     // SHELL: the shell tmux runs a session's command with, the same on every machine.
-    return shell_output("exec env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED LC_ALL=C.UTF-8 SHELL=/bin/sh tmux -u -L " +
-                        socket + " " + arguments + " 2>&1");
+    std::string output = shell_output("exec env -u LD_PRELOAD -u FAKETIME -u FAKETIME_SHARED LC_ALL=C.UTF-8 SHELL=/bin/sh "
+                                      "TMUX_TMPDIR=" + directory + " tmux -u -L " + socket + " " + arguments + " 2>&1");
+    if (arguments == "kill-server") remove_tree(directory);
+    return output;
 }
 
 std::string read_file(const std::string& path) {
@@ -285,6 +308,7 @@ PipedRun run_piped(const std::vector<std::string>& arguments,
                    const std::vector<std::string>& environment, const std::string& dir,
                    const std::string& input, int timeout_ms) {
     PipedRun result;
+    std::vector<std::string> env = started_environment(environment);
     int in[2], out[2], err[2];
     if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
     // No input: the pipe is at its end before the program starts. Closed
@@ -306,7 +330,7 @@ PipedRun run_piped(const std::vector<std::string>& arguments,
         dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]})
             if (fd >= 0) close(fd);
-        exec_in(arguments, environment, dir);
+        exec_in(arguments, env, dir);
     }
     close(in[0]);
     close(out[1]);

@@ -23,7 +23,8 @@ struct PtyRun {
 // happens, and a busy machine may hold any process up for seconds.
 constexpr int PTY_PATIENCE_MS = 60000;
 
-// The libfaketime preload library, or "" when it is not installed.
+// What LD_PRELOAD holds for a faked clock: libfaketime and its companion
+// (scripts/faketime-preload). Ends the test binary when they are missing.
 std::string faketime_library();
 // Environment entries that start the clock at the given local time ("2026-12-20 10:00:00").
 std::vector<std::string> faketime_environment(const std::string& start);

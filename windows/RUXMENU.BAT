@@ -7,8 +7,9 @@ GOTO %1
 REM Each entry's block starts at its label: ruxmenu reads the label and the
 REM REM lines right after it, cmd.exe goes there by the GOTO above (a label's
 REM title after the blank does not count for GOTO).
-REM An option word reaches %2 as typed; cmd acts on & | < > in it wherever
-REM %2 stands in a line, so entry 3 shows it through a variable.
+REM An option word reaches %2 as typed; a line that writes %2 itself hands
+REM cmd whatever was typed ("x&ver" runs VER), so entries 2 and 3 take
+REM the word into a variable first and use it with delayed expansion.
 REM An entry's output begins on the menu's third row: CLS gives it a clean
 REM screen (and Ctrl-C there leaves cmd's prompt below it, not inside the
 REM frame); REM 24 puts it below the menu instead. cmd.exe runs this file as
@@ -22,7 +23,11 @@ GOTO END
 :2 ディレクトリの一覧
 REM ?=ディレクトリ（空なら今の場所）：
 CLS
-DIR %2
+SET "RUXMENU_WORD=%~2"
+SETLOCAL ENABLEDELAYEDEXPANSION
+IF DEFINED RUXMENU_WORD (DIR "!RUXMENU_WORD!") ELSE DIR
+ENDLOCAL
+SET RUXMENU_WORD=
 PAUSE
 GOTO END
 :3 言葉を表示する

@@ -24,14 +24,7 @@ fail() {
 }
 
 # Entries that print the date see one clock, whatever the day of the run.
-faketime=
-for lib in /usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 \
-    /usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
-    [ -f "$lib" ] && faketime=$lib && break
-done
-[ -n "$faketime" ] || { echo "FAIL: libfaketime is not installed (the test command installs faketime)"; exit 1; }
-[ "$(LD_PRELOAD=$faketime FAKETIME='@2026-12-20 10:00:00' TZ=UTC date +%Y)" = 2026 ] ||
-    { echo "FAIL: libfaketime does not move the clock here"; exit 1; }
+faketime=$(sh "$source/scripts/faketime-preload" "${program%/*}") || { echo "FAIL: no libfaketime preload"; exit 1; }
 
 # --- The commands of a fresh system ----------------------------------------------
 

@@ -32,13 +32,18 @@ work=$(mktemp -d /tmp/confined-login.XXXXXX) || exit 1
 chmod 755 "$work"
 user=rxc$$
 sock=rxc$$
-T() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+T() { TMUX_TMPDIR=$work tmux -L "$sock" -f "$work/tmux.conf" "$@"; }   # its socket goes with $work
 sshd_pid=
 cleanup() {
     T kill-server 2>/dev/null
     [ -z "$sshd_pid" ] || kill "$sshd_pid" 2>/dev/null
     pkill -KILL -u "$user" 2>/dev/null
-    userdel "$user" 2>/dev/null
+    # userdel refuses while a process killed just now is still there (a busy machine).
+    tries=0
+    while id -u "$user" >/dev/null 2>&1 && ! userdel "$user" 2>/dev/null && [ "$tries" -lt 100 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT

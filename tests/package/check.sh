@@ -79,7 +79,8 @@ deb=$work/ruxmenu_${version}_$arch.deb
 
 echo "lintian:"
 status=0
-lintian --fail-on error,warning --display-info "$work/ruxmenu_${version}_$arch.changes" \
+# Its temporary files in $work: lintian leaves one behind.
+TMPDIR=$work lintian --fail-on error,warning --display-info "$work/ruxmenu_${version}_$arch.changes" \
     >"$work/lintian.log" 2>&1 || status=$?
 sed 's/^/  /' "$work/lintian.log"
 [ -s "$work/lintian.log" ] || echo "  (no tags)"
@@ -98,9 +99,10 @@ other_packages() {
 }
 # Installing and purging change the whole machine: test runs that share one
 # take turns from here on (the build above is their own), so none sees
-# another's package or file list. The lock goes with the process.
+# another's package or file list. The lock is on the directory itself, so
+# that no lock file stays behind, and goes with the process.
 if command -v flock >/dev/null 2>&1; then
-    exec 9>/var/lock/ruxmenu-package-test.lock
+    exec 9</var/lock
     flock 9
 fi
 already_there && skip "ruxmenu was installed on this machine meanwhile; it is left alone"
@@ -170,9 +172,8 @@ wait_for() {   # wait_for WHAT TEXT [ABSENT]: until the screen shows TEXT (and n
     done
 }
 # The preload itself: the faketime command's semaphores can clash with ones
-# left by killed runs.
-faketime=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$' | head -n 1)
-[ -n "$faketime" ] || fail "libfaketime.so.1 not found"
+# left by killed runs. Its companion comes from the tree's build.
+faketime=$(sh "$root/scripts/faketime-preload" "$root/build") || fail "no libfaketime preload"
 terminal -f /dev/null new-session -d -x 80 -y 25 -c "$run" \
     "env -i PATH=/usr/bin:/bin HOME='$run' TMPDIR='$run' LANG=C.UTF-8 TZ=UTC TERM=\"\$TERM\" \
      LD_PRELOAD='$faketime' FAKETIME='@2026-12-21 09:00:00' FAKETIME_NO_CACHE=1 \

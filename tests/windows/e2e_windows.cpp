@@ -93,10 +93,10 @@ bool file_reaches(PtyRun& run, const std::string& path, const std::string& want,
     return false;
 }
 
-// Reads the terminal until the file holds needle.
-bool file_holds(PtyRun& run, const std::string& path, const std::string& needle) {
+// Reads the terminal until the file holds needle after position from.
+bool file_holds(PtyRun& run, const std::string& path, const std::string& needle, size_t from = 0) {
     for (int waited = 0; waited < 30000; waited += 50) {
-        if (read_file(path).find(needle) != std::string::npos) return true;
+        if (read_file(path).find(needle, from) != std::string::npos) return true;
         pause_reading(run, 50);
     }
     return false;
@@ -413,6 +413,9 @@ struct CmdCase {
     const char* decoy;       // a file cmd runs when the name is split or mapped
     std::string typed;       // the option text (CP932)
     std::string words;       // the block's %0 to %9 (CP932); empty: refused
+    // An entry of the shipped windows/RUXMENU.BAT instead, which must show
+    // words (when not empty) and run nothing of the typed text.
+    const char* shipped_entry = nullptr;
 };
 
 void PrintTo(const CmdCase& c, std::ostream* out) { *out << c.name; }
@@ -431,7 +434,7 @@ TEST_P(CmdCycle, OptionWordsAndNamesReachTheBlockAsTyped) {
     const CmdCase& c = GetParam();
     write_file(dir + "/RUXMENU-RUN.BAT", read_file(SOURCE + "/windows/RUXMENU-RUN.BAT"));
     write_file(dir + "/ruxmenu.exe", read_file(WINDOWS_BUILD + "/tests/ruxmenu_fixed_clock.exe"));
-    write_file(dir + "/" + c.menu_file, WORDS_MENU);
+    write_file(dir + "/" + c.menu_file, c.shipped_entry ? read_file(SOURCE + "/windows/RUXMENU.BAT") : WORDS_MENU);
     if (c.decoy != nullptr) write_file(dir + "/" + c.decoy, DECOY_MENU);
     std::vector<std::string> environment = wine_environment();
     environment.push_back("RUXPROBE=early");
@@ -440,6 +443,27 @@ TEST_P(CmdCycle, OptionWordsAndNamesReachTheBlockAsTyped) {
                                         "cmd", "/c", "RUXMENU-RUN.BAT", c.menu_file};
     PtyRun run = pty_start(command, environment, dir);
     std::string screen = dir + "/screen.bin";
+    if (c.shipped_entry != nullptr) {
+        const std::string title = "ruxmenu のメニュー";
+        ASSERT_TRUE(file_holds(run, screen, title)) << "no menu";
+        pause_reading(run, 500);
+        size_t before = read_file(screen).size();
+        pty_send(run, c.shipped_entry);
+        ASSERT_TRUE(file_holds(run, screen, "：", before)) << "no option prompt";
+        pause_reading(run, 300);
+        pty_send(run, utf8_from_cp932(c.typed) + "\r");
+        size_t mark = read_file(screen).size();
+        // The block ends at its PAUSE; then the menu again, and the quit entry.
+        settled_file(run, screen);
+        pty_send(run, "\r");
+        ASSERT_TRUE(file_holds(run, screen, title, mark)) << "the menu did not come back";
+        pause_reading(run, 500);
+        pty_send(run, "q");
+        EXPECT_EQ(pty_finish(run, 30000), 0);
+        EXPECT_NE(read_file(screen).find(c.words, mark), std::string::npos) << read_file(screen).substr(mark);
+        EXPECT_EQ(read_file(dir + "/inj.txt"), "") << "the typed text ran";
+        return;
+    }
     if (c.words.empty()) {
         EXPECT_EQ(pty_finish(run, 60000), 0);
         EXPECT_NE(read_file(dir + "/errors.txt").find(": a character of this word has no Shift-JIS form"),
@@ -484,7 +508,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "[\"R&D (1).bat\"][1][x][][][][][][][]"},
         // "menü.bat" (best fit: "menu.bat") and Hangul "가.bat" (no fit: "?.bat"), in UTF-8.
         CmdCase{"NameWithoutShiftJisFormByBestFit", "men\xC3\xBC.bat", "menu.bat", "", ""},
-        CmdCase{"NameWithoutShiftJisFormAtAll", "\xEA\xB0\x80.bat", "x.bat", "", ""}),
+        CmdCase{"NameWithoutShiftJisFormAtAll", "\xEA\xB0\x80.bat", "x.bat", "", ""},
+        // The shipped menu's entries that use the word: a listing, and the word shown.
+        CmdCase{"ShippedMenuListsTheWord", "RUXMENU.BAT", nullptr, "x&ver>inj.txt", "", "2"},
+        CmdCase{"ShippedMenuShowsTheWord", "RUXMENU.BAT", nullptr, "x&ver>inj.txt",
+                "選ばれた言葉は「x&ver>inj.txt」です。", "3"}),
     [](const ::testing::TestParamInfo<CmdCase>& info) { return std::string(info.param.name); });
 
 namespace {

@@ -37,11 +37,7 @@ fi
 # WRAPPER_CLOCK=fixed: every process of the tests sees a clock years after
 # the file system's time stamps, as after a clock stepped back during a run.
 if [ "${WRAPPER_CLOCK:-}" = fixed ]; then
-    for lib in /usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 \
-        /usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1 ""; do
-        [ ! -f "$lib" ] || break
-    done
-    [ -n "$lib" ] || { echo "SKIP: no libfaketime"; exit 77; }
+    lib=$(sh "$root/scripts/faketime-preload" "$(dirname "$real")") || { echo "FAIL: no libfaketime preload"; exit 1; }
     LD_PRELOAD=$lib FAKETIME="@2036-06-15 12:00:00" FAKETIME_NO_CACHE=1 TZ=UTC
     # A sanitizer build would refuse a preload ahead of its own runtime.
     ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
@@ -1486,7 +1482,8 @@ else
         # session leader, whose end would hang the terminal up.
         printf '#!/bin/sh\nexec 3<&0\nout=$1\nshift\n"$@" 0<&3 3<&- &\necho $! >"$out"\nwhile [ ! -e stop ]; do sleep 0.1; done\n' >start.sh
         rm -f stop
-        (while [ ! -e stop ]; do sleep 0.1; done) | LC_ALL=C.UTF-8 TERM=xterm timeout 60 script -qfec \
+        # Its private directory in the case's, which the killed wrapper cannot remove.
+        (while [ ! -e stop ]; do sleep 0.1; done) | LC_ALL=C.UTF-8 TERM=xterm TMPDIR=$dir timeout 60 script -qfec \
             "sh '$dir/start.sh' '$dir/wpid' '$wrapper' --program '$real' menu.bat" typescript >/dev/null &
         await "$frame" 1
         wpid=$(cat wpid 2>/dev/null)
