@@ -112,6 +112,20 @@ void check_shells_file(Check& check) {
     }
 }
 
+// A step in reach because others may write the directory it lies in: the
+// directory is what to mend.
+bool warn_directory(Check& check, const std::string& step) {
+    std::string directory = step.substr(0, step.rfind('/'));
+    FileFacts facts;
+    if (directory.empty() || !platform_path_facts(directory.c_str(), &facts, false) || (facts.mode & 0022) == 0 ||
+        (facts.mode & 01000) != 0)
+        return false;
+    warn(check, directory,
+         formatted(own_text_in_locale("a user other than root can change what lies in it; chmod go-w %s"),
+                   directory.c_str()));
+    return true;
+}
+
 // The menu, what lies beside it, the programs, and the settings: root's,
 // writable by root alone, judged as a confined run judges them.
 void check_system_files(Check& check, const std::string& program) {
@@ -132,6 +146,7 @@ void check_system_files(Check& check, const std::string& program) {
         int error = 0;
         std::string found = last_in_reach(file, &error);
         if (found.empty()) continue;
+        if (warn_directory(check, found)) continue;
         warn(check, found,
              formatted(own_text_in_locale("a user other than root can change it, and with it what the menu runs; "
                                           "chown root and chmod go-w %s"),
@@ -258,7 +273,7 @@ void check_home(Check& check) {
         if (!exists(path)) continue;
         std::string step = last_in_reach(path, &error);
         // The home itself was told; what lies inside it is told apart.
-        if (step.empty() || step.size() <= home.size()) continue;
+        if (step.empty() || step.size() <= home.size() || warn_directory(check, step)) continue;
         warn(check, step,
              formatted(own_text_in_locale("read before the menu, and a user other than root can change it; "
                                           "chown root and chmod go-w %s, or remove it"),
