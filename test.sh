@@ -10,7 +10,7 @@
 # errors. Installs what it needs on a Debian machine.
 set -eu
 cd "$(dirname "$0")"
-sh scripts/ensure-packages cmake g++ make libgtest-dev faketime tmux locales gettext openssh-server openssh-client
+sh scripts/ensure-packages cmake g++ make libgtest-dev faketime tmux locales gettext openssh-server openssh-client rsyslog
 # node and npm install the independent holiday list the holiday test compares with.
 command -v npm >/dev/null 2>&1 || sh scripts/ensure-packages nodejs npm
 # RUXMENU_TEST_JOBS: how many tests and compilers run at once (default: the cores).

@@ -56,7 +56,7 @@ cleanup() {
     [ -z "$daemon" ] || kill "$daemon" 2>/dev/null
     pkill -KILL -u "$user" 2>/dev/null
     # What /dev and /etc were mounted aside is let go before anything is removed.
-    umount -l /dev /etc 2>/dev/null
+    umount -l /dev/shm /dev /etc 2>/dev/null
     for copy in "$work/machine/dev" "$work/machine/etc"; do
         umount -R -l "$copy" 2>/dev/null
         ! mountpoint -q "$copy" 2>/dev/null || return
@@ -109,7 +109,10 @@ private_copy() {
 }
 private_copy /dev
 private_copy /etc
-rm -f /dev/log
+rm -f /dev/log /dev/shm
+# libfaketime leaves a shared memory file of each process it starts in: the
+# namespace's own, gone with it.
+mkdir /dev/shm && mount -t tmpfs -o mode=1777 tmpfs /dev/shm || skip "cannot mount /dev/shm"
 
 cat >"$work/rsyslog.conf" <<EOF
 global(workDirectory="$work/syslog")
