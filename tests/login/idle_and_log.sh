@@ -114,6 +114,16 @@ rm -f /dev/log /dev/shm
 # namespace's own, gone with it.
 mkdir /dev/shm && mount -t tmpfs -o mode=1777 tmpfs /dev/shm || skip "cannot mount /dev/shm"
 
+# within TENTHS COMMAND...: until COMMAND succeeds, TENTHS tenths of a second at most.
+within() {
+    tries=$1
+    shift
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
 cat >"$work/rsyslog.conf" <<EOF
 global(workDirectory="$work/syslog")
 module(load="imuxsock" SysSock.Use="off")
@@ -123,12 +133,8 @@ template(name="line" type="string" string="%syslogfacility-text%.%syslogseverity
 EOF
 /usr/sbin/rsyslogd -n -f "$work/rsyslog.conf" -i "$work/syslog/pid" 2>"$work/syslog/errors" &
 daemon=$!
-tries=0
-until [ -S /dev/log ]; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 300 ] && kill -0 "$daemon" 2>/dev/null || skip "rsyslogd did not start: $(cat "$work/syslog/errors")"
-    sleep 0.1
-done
+listening() { [ -S /dev/log ] || ! kill -0 "$daemon" 2>/dev/null; }
+within 300 listening && [ -S /dev/log ] || skip "rsyslogd did not start: $(cat "$work/syslog/errors")"
 log=$work/syslog/all.log
 
 start() { T kill-session -t "$1" 2>/dev/null; T new-session -d -s "$1" -x 100 -y 30 "$2"; }
@@ -136,40 +142,15 @@ screen() { T capture-pane -p -J -t "$1" 2>/dev/null; }
 dead() { [ "$(T display -p -t "$1" '#{pane_dead}' 2>/dev/null)" = 1 ]; }
 keys() { s=$1; shift; T send-keys -t "$s" "$@"; }
 
-# Until the screen of $1 shows $2, a minute at most.
-shows() {
-    tries=0
-    until screen "$1" | grep -qF -- "$2"; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 600 ] && ! dead "$1" || { screen "$1" | grep -qF -- "$2"; return; }
-        sleep 0.1
-    done
-}
-ends() {
-    tries=0
-    until dead "$1"; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 600 ] || return 1
-        sleep 0.1
-    done
-}
+shown() { screen "$1" | grep -qF -- "$2" || dead "$1"; }
+# Until the screen of $1 shows $2 (or the session ends), a minute at most.
+shows() { within 600 shown "$1" "$2"; screen "$1" | grep -qF -- "$2"; }
+ends() { within 600 dead "$1"; }
 # Until file $1 holds a line matching $2, ten seconds at most.
-holds() {
-    tries=0
-    until grep -qE -- "$2" "$1" 2>/dev/null; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 100 ] || return 1
-        sleep 0.1
-    done
-}
-none_left() {
-    tries=0
-    while pgrep -u "$user" >/dev/null; do
-        tries=$((tries + 1))
-        [ "$tries" -lt 600 ] || { fail "processes left: $(ps -o pid,args -u "$user")"; return; }
-        sleep 0.1
-    done
-}
+holds() { within 100 grep -sqE -- "$2" "$1"; }
+gone() { ! pgrep -u "$user" >/dev/null; }
+none_left() { within 600 gone || fail "processes left: $(ps -o pid,args -u "$user")"; }
+more_marks() { [ "$(marks)" -gt "$count" ]; }
 marks() { cat "$home/ran" 2>/dev/null | wc -l; }
 
 # --- The log of what was run -------------------------------------------------------
@@ -253,12 +234,7 @@ sleep 5   # five minutes on the session's clock
 ! dead idle || fail "the session ended: $(screen idle)"
 count=$(marks)
 keys idle 1
-tries=0
-until [ "$(marks)" -gt "$count" ]; do
-    tries=$((tries + 1))
-    [ "$tries" -lt 100 ] || { fail "the menu took no key: $(screen idle)"; break; }
-    sleep 0.1
-done
+within 100 more_marks || fail "the menu took no key: $(screen idle)"
 keys idle 9
 ends idle || fail "no end"
 none_left
