@@ -207,6 +207,7 @@ bool platform_handed_directory(const char* path, const char* variable);
 // Loads the locale's codeset and the Shift-JIS converter once, so that the
 // forked copies answering questions find them loaded.
 void platform_prepare_conversions();
+unsigned platform_user_id();   // the real user id
 // ---- what an administrator is told (platform; ruxmenu-run) ----
 // Runs arguments[0] (a path, no search) with nothing on its standard input,
 // its standard output and error into *text (malloc'd, *length bytes): its

@@ -98,6 +98,8 @@ struct Run {
     bool terminal_given = false;         // RUXMENU_TERMINAL set by the user
     std::string home;                    // where a login run's entries run
     int parent_at_start = 0;
+    unsigned user_id = 0;
+    std::string shell_path;              // the blocks' shell, found once
     bool submenu_outlived = false;
     int idle_minutes = 0;                // the idle logout's, 0: none
     long long entry_deadline = 0;        // when the running entry is ended (the screen saver's), 0: never

@@ -316,7 +316,7 @@ run
 expect_rc 1
 expect_call 1 1
 
-# Where the program is looked for: beside the script, in build/, on PATH.
+# Where the program is looked for: beside the wrapper, in build/, on PATH.
 for where in beside build path none; do
     begin "program $where"
     mkdir -p bin/build elsewhere
@@ -1046,6 +1046,28 @@ wait "$first"
 rc=$?
 expect_rc 1
 [ "$(cat ran.log 2>/dev/null)" = first ] || fail "the first run ran [$(cat ran.log 2>/dev/null)] $(cat err)"
+
+# Two launch files in one directory are two runs' own: neither refuses the other.
+begin "two launch files in one directory"
+printf ':1 one\necho "$1" >>ran.log\n' >g.bat
+FAKE_LAUNCH=one.bat
+launch 1 0 "g.bat 1 first"
+: >plan/1.wait
+"$wrapper" --program "$work/ruxmenu" --launch-file one.bat g.bat </dev/null >out 2>err &
+first=$!
+tries=0
+while [ ! -s plan/pid ] && [ "$tries" -lt 1200 ]; do sleep 0.05; tries=$((tries + 1)); done
+mkdir second
+printf 'g.bat 1 second\r\n' >second/1.launch
+echo 0 >second/1.rc
+FAKE=$dir/second FAKE_LAUNCH=two.bat "$wrapper" --program "$work/ruxmenu" --launch-file two.bat g.bat </dev/null >out2 2>err2
+rc=$?
+expect_rc 1
+: >plan/go
+wait "$first"
+rc=$?
+expect_rc 1
+[ "$(sort ran.log 2>/dev/null | tr '\n' ' ')" = "first second " ] || fail "the runs ran [$(tr '\n' ' ' <ran.log)]: $(cat err2)"
 
 # --- The terminal's finding, from the first start to the next ---------------------
 
