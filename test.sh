@@ -30,7 +30,7 @@ if [ -z "${RUXMENU_PRIVATE_TMP:-}" ] && [ "$(id -u)" -eq 0 ] && command -v unsha
         'mount -t tmpfs -o mode=1777 ruxmenu-tmp /tmp && mount -t tmpfs -o mode=1777 ruxmenu-shm /dev/shm &&
          RUXMENU_PRIVATE_TMP=1 exec sh "$0" "$@"; RUXMENU_PRIVATE_TMP=0 exec sh "$0" "$@"' "$0" "$@"
 fi
-sh scripts/ensure-packages cmake g++ make libgtest-dev faketime tmux locales gettext openssh-server openssh-client
+sh scripts/ensure-packages cmake g++ make libgtest-dev faketime tmux locales gettext openssh-server openssh-client rsyslog
 # node and npm install the independent holiday list the holiday test compares with.
 command -v npm >/dev/null 2>&1 || sh scripts/ensure-packages nodejs npm
 # What the package test builds with, here so that the list below starts with it installed.

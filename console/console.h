@@ -397,3 +397,4 @@ constexpr int EXIT_LAUNCH_WRITTEN = 0;
 constexpr int EXIT_BREAK = 1;
 constexpr int EXIT_LAUNCH_FAILED = 2;
 constexpr int EXIT_BACK = 5;   // Esc or a right click in a submenu: back to the menu that opened it
+constexpr int EXIT_IDLE = 6;   // no key for the idle logout's minutes

@@ -187,6 +187,7 @@ struct UserFacts {
     char shell[4096];
 };
 bool platform_user(UserFacts* user);    // from the password database, by the real user id
+bool platform_user_named(const char* name, UserFacts* user);
 bool platform_same_file(const char* a, const char* b);   // both resolve to one file
 bool platform_own_program(char* path, size_t size);      // this program's file
 // ---- the supervisor's own ends and waits (platform) ----
@@ -211,3 +212,14 @@ bool platform_handed_directory(const char* path, const char* variable);
 // forked copies answering questions find them loaded.
 void platform_prepare_conversions();
 unsigned platform_user_id();   // the real user id
+// ---- what an administrator is told (platform; ruxmenu-run) ----
+// Runs arguments[0] (a path, no search) with nothing on its standard input,
+// its standard output and error into *text (malloc'd, *length bytes): its
+// exit code, or -1 when it could not run or was killed.
+int platform_command_output(const char* const* arguments, char** text, size_t* length);
+// One line to the system log, facility authpriv, under tag (kept by the caller).
+void platform_system_log(const char* tag, const char* text);
+// The local time now as 2027-01-05T04:55:00+0000.
+void platform_local_time_text(char* text, size_t size);
+// The terminal on standard input ("/dev/pts/3"), or false.
+bool platform_terminal_name(char* name, size_t size);

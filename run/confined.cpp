@@ -31,6 +31,8 @@ struct Beside {
 
 void note_name(const char* name, void* context) { static_cast<Beside*>(context)->names.emplace_back(name); }
 
+}  // namespace
+
 void refuse_in_reach(const std::string& file) {
     int error = 0;
     std::string found = last_in_reach(file, &error);
@@ -39,8 +41,6 @@ void refuse_in_reach(const std::string& file) {
     die(1, own_text_in_locale("refusing to start confined: %s can be changed by %s"), found.c_str(),
         user != nullptr ? user : "");
 }
-
-}  // namespace
 
 bool out_of_reach(const FileFacts& directory, const FileFacts& entry) {
     if (entry.owner != 0) return false;
@@ -59,17 +59,21 @@ std::string last_in_reach(const std::string& file, int* error) {
 
 // What the blocks source lives beside the menu: every name there counts,
 // those beginning with ".." too.
-void check_confined_files(Run& run) {
-    refuse_in_reach(run.self);
-    refuse_in_reach(run.program);
-    refuse_in_reach(run.menu_file);
+std::vector<std::string> confined_files(const std::string& self, const std::string& program, const std::string& menu) {
+    std::vector<std::string> files = {self, program, menu};
     Beside beside;
-    beside.directory = run.menu_file.substr(0, run.menu_file.rfind('/'));
+    beside.directory = menu.substr(0, menu.rfind('/'));
     if (beside.directory.empty()) beside.directory = "/";
-    run.menu_directory = beside.directory;
     platform_list_directory(beside.directory.c_str(), note_name, &beside);
     for (const std::string& name : beside.names)
-        refuse_in_reach(beside.directory + (beside.directory == "/" ? "" : "/") + name);
+        files.push_back(beside.directory + (beside.directory == "/" ? "" : "/") + name);
+    return files;
+}
+
+void check_confined_files(Run& run) {
+    run.menu_directory = run.menu_file.substr(0, run.menu_file.rfind('/'));
+    if (run.menu_directory.empty()) run.menu_directory = "/";
+    for (const std::string& file : confined_files(run.self, run.program, run.menu_file)) refuse_in_reach(file);
 }
 
 }  // namespace run

@@ -171,17 +171,26 @@ int run_entry_job(Run& run, const std::string& path, std::vector<std::string> ar
     entry_group = group;
     if (terminal) platform_hand_terminal(group);
     int code = 0;
+    run.entry_signal = 0;
     for (bool ended = false; !ended;) {
         int how = 0, value = 0;
         int changed = platform_job_change(-group, &how, &value);
         if (changed < 0) break;
         if (changed == group && (how == JOB_EXITED || how == JOB_KILLED)) {
             code = how == JOB_EXITED ? value : 128 + value;
+            run.entry_signal = how == JOB_KILLED ? value : 0;
             ended = true;
         } else if (changed > 0 && how == JOB_STOPPED) {
             follow_entry_stop(run, group, terminal);
+        } else if (changed == 0 && run.entry_deadline > 0 && platform_milliseconds() >= run.entry_deadline) {
+            run.deadline_passed = true;   // the whole group ends, as at a hang-up
+            run.entry_deadline = 0;
+            end_group(group, true);
+            code = 128 + SIGHUP;
+            run.entry_signal = SIGHUP;
         } else if (changed == 0) {
-            int signal_number = platform_next_signal(-1, nullptr);
+            long long left = run.entry_deadline > 0 ? run.entry_deadline - platform_milliseconds() : -1;
+            int signal_number = platform_next_signal(left > 0 ? static_cast<int>(left < 60000 ? left : 60000) : -1, nullptr);
             if (!is_news(signal_number) && signal_number != SIGTSTP && signal_number != SIGINT &&
                 !(run.confined && signal_number == SIGQUIT))
                 end_by_signal(run, signal_number);

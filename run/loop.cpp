@@ -92,6 +92,8 @@ Environment program_environment(const Run& run) {
     }
     set_value(&environment, "RUXMENU_SUBMENU", run.options.submenu ? "1" : "");
     set_value(&environment, "RUXMENU_STATE", run.private_directory + "/state");
+    if (run.idle_minutes > 0) set_value(&environment, "RUXMENU_IDLE_LOGOUT", std::to_string(run.idle_minutes));
+    else remove_value(&environment, "RUXMENU_IDLE_LOGOUT");
     return environment;
 }
 
@@ -121,7 +123,13 @@ void run_launch_line(Run& run, const Answer& line) {
     std::vector<std::string> words(fields.begin() + 2, fields.end());
     bool ran = false;
     run.submenu_outlived = false;
-    int code = run_choice(run, menu, key, words, &ran);
+    // The screen saver runs for the idle logout's minutes at most.
+    bool saver = key == "_SLEEP" && run.idle_minutes > 0;
+    run.entry_deadline = saver ? platform_milliseconds() + run.idle_minutes * 60000LL : 0;
+    run.deadline_passed = false;
+    int code = logged_choice(run, menu, key, words, &ran);
+    run.entry_deadline = 0;
+    if (saver && run.deadline_passed) idle_logout(run);
     bool came_back = submenu_came_back(run);
     if (run.submenu_outlived && came_back) code = 0;
     follow_submenu(run);
@@ -158,6 +166,7 @@ void run_loop(Run& run) {
         read_terminal_finding(run);   // the first start's, for its launch line too
         if (run.confined && platform_change_directory(run.home.c_str()) != 0) platform_change_directory("/");
         if (code == BACK_CODE && run.options.submenu) end_loop(run, 0);
+        if (code == IDLE_CODE && run.idle_minutes > 0) idle_logout(run);
         if (code != 0) {
             if (run.own_launch_directory) platform_remove_file(run.launch.c_str());
             end_loop(run, code);

@@ -11,10 +11,6 @@
 
 namespace run {
 
-namespace {
-
-constexpr char PARENT_PROOF[] = "RUXMENU_PARENT_FD";
-
 // Where the system menu and the confined setting live: fixed when the
 // program is built, never taken from the environment. A relative setting
 // ("../etc", a test's build) is taken from this program's own file.
@@ -31,6 +27,10 @@ std::string system_directory() {
     }
     return directory + "/" + setting;
 }
+
+namespace {
+
+constexpr char PARENT_PROOF[] = "RUXMENU_PARENT_FD";
 
 std::string directory_of(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -283,6 +283,8 @@ Parsed decide(Run& run, std::vector<std::string> words, bool dash, const UserFac
         write_text(1, std::string("ruxmenu-run ") + RUXMENU_VERSION + "\n");
         leave(0);
     }
+    if (!run.options.check_login.empty()) check_login(run);
+    read_system_settings(run);
     if (run.options.login || run.confined) find_login_menu(run, known ? &user : nullptr);
     const std::string& mode = run.options.pause_mode;
     if (mode != "always" && mode != "failure" && mode != "never")
@@ -309,7 +311,7 @@ Parsed decide(Run& run, std::vector<std::string> words, bool dash, const UserFac
         std::string key = rest[1];
         if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 'a' + 'A');
         bool ran = false;
-        int code = run_choice(run, rest[0], key, std::vector<std::string>(rest.begin() + 2, rest.end()), &ran);
+        int code = logged_choice(run, rest[0], key, std::vector<std::string>(rest.begin() + 2, rest.end()), &ran);
         leave(code);
     }
     // The program's own one-shot options write no launch file.

@@ -96,6 +96,7 @@ void print_usage(int fd) {
     text += "\n" + formatted(own_text_in_locale("       %s --init"), me);
     text += "\n" + formatted(own_text_in_locale("       %s --submenu MENUFILE [ruxmenu arguments...]  (in an entry)"), me);
     text += "\n" + formatted(own_text_in_locale("       %s [--login] [--confined] [MENUFILE]  (also as a login shell)"), me);
+    text += "\n" + formatted(own_text_in_locale("       %s --check-login USER  (as root)"), me);
     text += "\n" + formatted(own_text_in_locale("       %s --help | --version"), me);
     text += "\n";
     if (fd == 2) platform_write_stream(2, text.data(), text.size());
@@ -125,6 +126,10 @@ void print_help() {
                                      "  --confined    a confined run: every way out of the menu ends the session,\n"
                                      "                nothing gives a shell (see the manual page)\n"
                                      "  --version     the version of ruxmenu-run (-- --version: that of ruxmenu)") +
+                          "\n" +
+                          own("  --check-login USER\n"
+                              "                as root: what on this machine would let USER out of a confined\n"
+                              "                menu, one line each with its fix; exit 0 when nothing was found") +
                           "\n";
     write_text(1, details);
 }

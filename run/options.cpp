@@ -50,6 +50,9 @@ Parsed read_options(const std::vector<std::string>& words, const char* (*lookup)
         } else if ((taken = option_value(words, at, "--program", &value)) != 0) {
             if (taken < 0) return Parsed::USAGE;
             options->program = value;
+        } else if ((taken = option_value(words, at, "--check-login", &value)) != 0) {
+            if (taken < 0 || value.empty()) return Parsed::USAGE;
+            options->check_login = value;
         } else if (word == "--init" || word == "--keep-screen" || word == "--login" || word == "--confined" ||
                    word == "--help" || word == "--version") {
             taken = 1;

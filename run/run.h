@@ -17,6 +17,7 @@ constexpr int QUIT_CODE = 99;          // an entry's way to end the loop
 constexpr int NO_LAUNCH_CODE = 3;
 constexpr int REFUSED_CODE = 4;
 constexpr int BACK_CODE = 5;           // the program's answer to Esc in a submenu
+constexpr int IDLE_CODE = 6;           // the program's: no key for the idle logout's minutes
 constexpr int USAGE_CODE = 64;
 constexpr int NO_ENTRY_CODE = 65;
 constexpr int NO_MENU_CODE = 66;
@@ -33,6 +34,7 @@ struct Options {
     std::string shell = "sh";
     bool keep_screen = false, init = false, login = false, confined = false;
     bool submenu = false, run_only = false, help = false, version = false;
+    std::string check_login;             // --check-login USER
     std::vector<std::string> words;      // ruxmenu's arguments, or --run's MENUFILE KEY WORDS...
 };
 enum class Parsed { RUN, USAGE, EMPTY_LAUNCH };
@@ -69,6 +71,12 @@ struct Run;
 // The program, this one, the menu and what lies beside it; dies naming the
 // first that a user could change.
 void check_confined_files(Run& run);
+// What check_confined_files judges: the programs, the menu, what lies beside it.
+std::vector<std::string> confined_files(const std::string& self, const std::string& program, const std::string& menu);
+// Dies naming the last step on the way to file that a user could change.
+void refuse_in_reach(const std::string& file);
+// Where the system menu and the administrator's settings live (a build setting).
+std::string system_directory();
 
 // ---- the state of one run ----
 struct Run {
@@ -93,6 +101,11 @@ struct Run {
     unsigned user_id = 0;
     std::string shell_path;              // the blocks' shell, found once
     bool submenu_outlived = false;
+    int idle_minutes = 0;                // the idle logout's, 0: none
+    long long entry_deadline = 0;        // when the running entry is ended (the screen saver's), 0: never
+    bool deadline_passed = false;
+    int entry_signal = 0;                // the signal the last entry ended by, 0: none
+    bool log_entries = false;            // each entry told to the system log
     std::string open_mark;               // our sign in the opening menu's directory       // the entry's shell ended before the submenu it opened
 };
 extern Run* current;                     // for the ways out
@@ -156,6 +169,23 @@ std::string menu_path(const std::string& menu);   // a relative name as "./NAME"
 // ---- the loop (loop.cpp) ----
 [[noreturn]] void run_loop(Run& run);
 void check_menu_file(const std::string& name);   // dies (66) naming why it cannot be read
+
+// ---- the administrator's settings in the system directory (system_settings.cpp) ----
+// A confined run's idle logout ("idle-logout": minutes) and the log of what
+// was run (always confined; "log-entries" asks for it in every run).
+void read_system_settings(Run& run);
+// The minutes passed without a key: the session ends as the quit entry ends it.
+[[noreturn]] void idle_logout(Run& run);
+
+// ---- the log of what was run (run_log.cpp) ----
+// run_choice, told to the system log when the run keeps one: who, where,
+// which entry, when it started and ended and how; of the words only their
+// number.
+int logged_choice(Run& run, const std::string& menu, const std::string& key, const std::vector<std::string>& words,
+                  bool* ran);
+
+// ---- what lets a user out of a confined menu (check_login.cpp) ----
+[[noreturn]] void check_login(Run& run);
 
 // ---- the user's own menu (init.cpp) ----
 std::string user_menu_file();

@@ -73,6 +73,7 @@ void follow_submenu(Run& run) {
     char* stop = nullptr;
     long code = got > 0 ? strtol(text, &stop, 10) : -1;
     if (got <= 0 || stop == text || (*stop != '\n' && *stop != '\0') || code < 0 || code > 255) code = 1;
+    if (code == IDLE_CODE && run.idle_minutes > 0) idle_logout(run);   // a submenu's, for the whole stack
     end_loop(run, static_cast<int>(code));
 }
 

@@ -19,6 +19,8 @@ void force_clock_redraw() {
 }
 
 static int32_t countdown = -1;      // shown seconds left; negative: off
+static int32_t idle_left = -1;      // seconds to the idle logout; negative: off
+int16_t idle_logout_minutes = 0;
 static int16_t pending_bells = 0;
 constexpr int32_t COUNTDOWN_BAR_MAX = 32767;
 static int32_t bar_shown = -1;      // the countdown value the bar shows; -1: none
@@ -27,6 +29,7 @@ bool chime_enabled = true;
 // A new second is shown: countdown, clock at a new minute, chime, seconds.
 static void show_new_second() {
     if (countdown > 0) --countdown;
+    if (idle_left > 0) --idle_left;
     int minute = decimal_value(current_time + 3);
     int second = decimal_value(current_time + 6);
     if (compare_text_n(current_time, previous_time, 5) != 0) {
@@ -89,6 +92,8 @@ void restore_main_screen() {
 static void restart_after_key(bool keep_type_ahead) {
     // 32 bits: every sleep line up to 32767 minutes (22 days) counts whole.
     if (sleep_minutes != 0) countdown = static_cast<int32_t>(sleep_minutes) * 60 + 1;
+    // The screen saver comes first: the wrapper counts the rest from its start.
+    if (idle_logout_minutes > 0 && sleep_minutes == 0) idle_left = static_cast<int32_t>(idle_logout_minutes) * 60 + 1;
     if (keep_type_ahead) return;
     // Type-ahead goes; a screen that needs drawing again does not.
     bool redraw = false;
@@ -177,11 +182,13 @@ static int dispatch_key(int key) {
     return 0;
 }
 
-// Runs the main screen until a launch file is written; returns 0 then, or
-// MAIN_LOOP_BACK for Esc in a submenu. Between seconds it sleeps in the
+// Runs the main screen until a launch file is written; returns 0 then,
+// MAIN_LOOP_BACK for Esc in a submenu, or MAIN_LOOP_IDLE when the idle
+// logout's minutes passed without a key. Between seconds it sleeps in the
 // console until a key or the next second comes.
 int main_loop() {
     countdown = -1;
+    idle_left = -1;
     pending_bells = 0;
     bar_shown = -1;
     force_clock_redraw();
@@ -196,6 +203,7 @@ int main_loop() {
                 write_launch_file(SLEEP_REQUEST);
                 return 0;
             }
+            if (idle_left == 0) return MAIN_LOOP_IDLE;
             key = poll_key();
             if (key == KEY_REDRAW) {   // not a key: the countdown runs on
                 restore_main_screen();

@@ -90,6 +90,11 @@ extern int mouse_press_target;     // what the last button press went down on; -
 // on the main screen end it with EXIT_BACK.
 extern bool submenu_mode;
 constexpr int MAIN_LOOP_BACK = 1;    // main_loop's answer to Esc in a submenu
+// Minutes at the main screen without a key after which main_loop gives up
+// (MAIN_LOOP_IDLE), from the wrapper (RUXMENU_IDLE_LOGOUT); 0: never. A menu
+// with a screen saver launches it instead, and the wrapper counts from there.
+extern int16_t idle_logout_minutes;
+constexpr int MAIN_LOOP_IDLE = 3;
 bool is_navigation_key(int key);     // the arrows, Home and End
 // Lights an entry of the page shown: the first at the first key, then the
 // next or previous one (Down, Up), the next column of the row (Right, Left;

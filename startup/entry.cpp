@@ -160,7 +160,13 @@ void program_entry(int argc, char** argv) {
     start_mouse();   // its request leaves with the first frame
     draw_main_screen();
     resume_menu_state();
-    if (main_loop() == MAIN_LOOP_BACK) end_program(EXIT_BACK);
+    int ended = main_loop();
+    if (ended == MAIN_LOOP_BACK) end_program(EXIT_BACK);
+    if (ended == MAIN_LOOP_IDLE) {
+        stop_mouse();
+        put_str(color_seq(ATTR_NORMAL));
+        end_program(EXIT_IDLE);
+    }
     save_menu_state();
     stop_mouse();
     put_str(locate_seq(EXIT_COLUMN, get_exit_row()));

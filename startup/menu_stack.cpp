@@ -1,6 +1,7 @@
 // A menu opened as a submenu of another: what the wrapper tells the program
 // (RUXMENU_SUBMENU: Esc goes back; RUXMENU_STATE: the file that keeps the
-// page and the lit entry for the menu's next start after a submenu).
+// page and the lit entry for the menu's next start after a submenu;
+// RUXMENU_IDLE_LOGOUT: the minutes without a key that end the session).
 #include <cstdio>
 
 #include "console/console.h"
@@ -21,6 +22,14 @@ bool is_set(const char* name) {
 void read_menu_stack_environment() {
     submenu_mode = is_set("RUXMENU_SUBMENU");
     state_file = is_set("RUXMENU_STATE") ? platform_environment("RUXMENU_STATE") : nullptr;
+    // Whole minutes 1-32767, as a sleep line counts them; anything else: none.
+    idle_logout_minutes = 0;
+    const char* idle = platform_environment("RUXMENU_IDLE_LOGOUT");
+    long minutes = 0;
+    for (const char* p = idle; p != nullptr && *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || (minutes = minutes * 10 + (*p - '0')) > 32767) return;
+    }
+    idle_logout_minutes = static_cast<int16_t>(minutes);
 }
 
 void resume_menu_state() {

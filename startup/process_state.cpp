@@ -38,7 +38,7 @@
     X(opened_menu_file_name) X(launch_file_path)                                          \
     /* screen */                                                                          \
     X(frame_colour) X(current_page) X(previous_time) X(current_time) X(chime_enabled)     \
-    X(highlighted_slot) X(mouse_press_target) X(submenu_mode)                             \
+    X(highlighted_slot) X(mouse_press_target) X(submenu_mode) X(idle_logout_minutes)      \
     /* clock */                                                                           \
     X(clock_character) X(clock_attribute_state)                                           \
     /* calendar */                                                                        \

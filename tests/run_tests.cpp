@@ -37,6 +37,8 @@ TEST(RunOptions, UnknownOptionsAreRefusedAndTheRestIsThePrograms) {
         {{"--pause"}, run::Parsed::USAGE, {}},
         {{"--run", "m.bat"}, run::Parsed::USAGE, {}},
         {{"--submenu"}, run::Parsed::USAGE, {}},
+        {{"--check-login"}, run::Parsed::USAGE, {}},
+        {{"--check-login="}, run::Parsed::USAGE, {}},
         {{"--launch-file="}, run::Parsed::EMPTY_LAUNCH, {}},
         {{"--launch-file", ""}, run::Parsed::EMPTY_LAUNCH, {}},
         {{"-h"}, run::Parsed::RUN, {"-h"}},

@@ -195,6 +195,51 @@ INSTANTIATE_TEST_SUITE_P(
                       SleepCase{"KeyRestarts", 1, 30500, 91000}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct IdleCase {
+    const char* name;
+    int16_t logout_minutes;
+    int16_t sleep_minutes;
+    long long key_ms;   // an undefined key at this moment, or -1
+    int result;         // main_loop's answer, or -100: the input ran dry first
+    long long end_ms;   // the second it answers, or -1
+};
+
+void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.name; }
+
+class IdleLogout : public MainLoop, public ::testing::WithParamInterface<IdleCase> {};
+
+// The idle logout counts from the last key and draws nothing; a screen saver
+// comes first and takes over the count.
+TEST_P(IdleLogout, EndsTheLoopAfterTheMinutesWithoutAKey) {
+    const IdleCase& c = GetParam();
+    idle_logout_minutes = c.logout_minutes;
+    sleep_minutes = c.sleep_minutes;
+    if (c.key_ms >= 0) fake_key_at(c.key_ms, '5');
+    fake_set_idle_limit(200000);
+    int code = fake_run(run_loop);
+    if (c.result == -100) {
+        EXPECT_EQ(code, EXIT_BREAK);
+        return;
+    }
+    EXPECT_EQ(code, -1);
+    EXPECT_EQ(loop_result, c.result);
+    EXPECT_GE(fake_now_ms(), c.end_ms);
+    EXPECT_LT(fake_now_ms(), c.end_ms + 1000);
+    if (c.result == MAIN_LOOP_IDLE) {
+        EXPECT_EQ(launch_file(), "<missing>");
+        EXPECT_EQ(fake_output().find(BAR), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loop, IdleLogout,
+    ::testing::Values(IdleCase{"OneMinute", 1, 0, -1, MAIN_LOOP_IDLE, 60000},
+                      IdleCase{"KeyRestarts", 1, 0, 30500, MAIN_LOOP_IDLE, 91000},
+                      IdleCase{"SaverFirstWhenShorter", 2, 1, -1, 0, 60000},
+                      IdleCase{"SaverFirstWhenLonger", 1, 2, -1, 0, 120000},
+                      IdleCase{"Unset", 0, 0, -1, -100, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(MainLoop, OneMinuteCountdownBarShowsEveryValue) {
     sleep_minutes = 1;
     fake_set_idle_limit(120000);

@@ -296,8 +296,7 @@ int platform_lock_launch_file(const char* path) {
     return 0;
 }
 
-bool platform_user(UserFacts* user) {
-    struct passwd* entry = getpwuid(getuid());
+static bool user_facts(const struct passwd* entry, UserFacts* user) {
     if (entry == nullptr) return false;
     user->id = entry->pw_uid;
     snprintf(user->name, sizeof user->name, "%s", entry->pw_name);
@@ -305,6 +304,9 @@ bool platform_user(UserFacts* user) {
     snprintf(user->shell, sizeof user->shell, "%s", entry->pw_shell != nullptr ? entry->pw_shell : "");
     return true;
 }
+
+bool platform_user(UserFacts* user) { return user_facts(getpwuid(getuid()), user); }
+bool platform_user_named(const char* name, UserFacts* user) { return user_facts(getpwnam(name), user); }
 
 bool platform_same_file(const char* a, const char* b) {
     struct stat first, second;
