@@ -109,7 +109,7 @@ printf '\033[H\033[2J'; echo LONG-RUNNING; sleep 1000; echo ENDED >"$HOME/long-e
 :6 Ignores QUIT
 printf '\033[H\033[2J'; sh -c 'trap "" QUIT; echo PAGER-READING; read -r line; echo "$line" >"$HOME/pager-read"'
 :7 Leaves the terminal raw
-stty raw -echo; kill -KILL $$
+printf '\033[H\033[2J'; stty raw -echo; kill -KILL $$
 :8 A submenu
 "$RUXMENU_RUN" --submenu "$RUXMENU_DIR/sub.bat"
 :9 Quit
@@ -650,13 +650,15 @@ own_run() {
 }
 
 # A stand-in for the menu screen: it writes the line of its own entry 1 into
-# the launch file the header names; the wrapper's questions go to the program.
+# the launch file the header names, as the program does (a new file renamed
+# over it); the wrapper's questions go to the program.
 cat >"$work/screen-stand-in" <<EOF
 #!/bin/sh
 case \${1:-} in
 --menu-file | --launch-path | --launch-line | --block | --numbered-block | --entry-title) exec "$bin/ruxmenu" "\$@" ;;
 esac
-printf 'own.bat 1 \r\n' >"\$(cat "\$HOME/launch-path")"
+launch=\$(cat "\$HOME/launch-path")
+printf 'own.bat 1 \r\n' >"\$launch.\$\$" && mv -f "\$launch.\$\$" "\$launch"
 EOF
 chmod 755 "$work/screen-stand-in"
 # own_menu DIRECTORY: the other user's menu, its launch file in DIRECTORY.
@@ -692,7 +694,7 @@ for round in $(seq 40); do
     rc=$?
     case $rc in
     0) ran=$((ran + 1)) ;;
-    3 | 4) ;;
+    2 | 3 | 4) ;;   # not written, none left, refused: nothing ran
     *) fail "round $round: exit code $rc: $(cat "$work/err")" ;;
     esac
     [ ! -e "$chome/EVIL" ] || break
