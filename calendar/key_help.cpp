@@ -16,7 +16,8 @@ void show_calendar_key_help() {
 #ifndef _WIN32
         own_text("Ctrl-Z                     stop the menu for now; fg brings it back"),
 #endif
-        own_text("Ctrl-C                     quit the menu; no entry runs"),
+        confined_session() ? own_text("Ctrl-C                     end the session (log out); no entry runs")
+                           : own_text("Ctrl-C                     quit the menu; no entry runs"),
         nullptr,
         own_text("Press any key to go back to the calendar."),
     };

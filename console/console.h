@@ -118,6 +118,9 @@ void wait_key_or_next_second();
 void reset_keyboard();
 // Ctrl-Z stops the program until fg here (not where SIGTSTP was left ignored).
 bool stop_key_works();
+// Whether the wrapper runs this menu confined (RUXMENU_CONFINED=1): there
+// Ctrl-C ends the session, and the help says so.
+bool confined_session();
 // Mouse reports come as KEY_MOUSE only while a screen wants them (the main
 // screen, the calendar); elsewhere (the option input, the help screens) they
 // are dropped whole. Returns the previous choice.

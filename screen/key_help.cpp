@@ -7,6 +7,11 @@ const char LEFT_OUT[] = "";   // a line the help does not show; those below it m
 
 }  // namespace
 
+bool confined_session() {
+    const char* value = platform_environment("RUXMENU_CONFINED");
+    return value != nullptr && value[0] == '1' && value[1] == '\0';
+}
+
 void show_main_screen_help() {
     const char* const lines[] = {
         own_text("Keys of the menu screen"),
@@ -21,7 +26,8 @@ void show_main_screen_help() {
         own_text("@             draw the screen again"),
         own_text("F1            this help"),
         stop_key_works() ? own_text("Ctrl-Z        stop the menu for now; fg brings it back") : LEFT_OUT,
-        own_text("Ctrl-C        quit the menu; no entry runs"),
+        confined_session() ? own_text("Ctrl-C        end the session (log out); no entry runs")
+                           : own_text("Ctrl-C        quit the menu; no entry runs"),
         nullptr,
         own_text("At an option prompt Enter runs the entry, Esc goes back to the menu"),
         own_text("and BS or Delete erases a character."),

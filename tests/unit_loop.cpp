@@ -468,6 +468,47 @@ TEST_F(MainLoop, MainScreenHelpNamesCtrlZOnlyWhereItStops) {
     EXPECT_EQ(rows[0], moved_up);
 }
 
+// In a confined run (the wrapper hands it RUXMENU_CONFINED=1) Ctrl-C ends the
+// session, and both help screens say so; any other value, or none, leaves
+// every byte of the help as it was.
+TEST_F(MainLoop, HelpSaysCtrlCEndsAConfinedSession) {
+    const std::string F1 = "\x1bOP";
+    struct Screen {
+        const char* what;
+        std::vector<std::string> keys;   // one a second
+        const char* title;
+    } screens[] = {
+        {"the main screen", {F1, "3"}, "Keys of the menu screen"},
+        {"the calendar", {"*", "\x1b[11~", "3", "q"}, "Keys of the calendar"},
+    };
+    for (const Screen& screen : screens) {
+        std::string plain;
+        for (const char* value : {static_cast<const char*>(nullptr), "0", "yes", "1"}) {
+            SCOPED_TRACE(std::string(screen.what) + ", RUXMENU_CONFINED " + (value ? value : "unset"));
+            fake_reset(fake_epoch(2026, 12, 20, 10, 20, 0));
+            fake_set_idle_limit(3000);
+            if (value != nullptr) fake_set_environment("RUXMENU_CONFINED", value);
+            long long at = 1500;
+            for (const std::string& key : screen.keys) {
+                for (unsigned char b : key) fake_key_at(at, b);
+                at += 1000;
+            }
+            EXPECT_EQ(fake_run(run_loop), EXIT_BREAK);
+            std::string out = fake_output();
+            ASSERT_NE(out.find(screen.title), std::string::npos);
+            bool confined = value != nullptr && std::string(value) == "1";
+            EXPECT_EQ(out.find("end the session (log out); no entry runs") != std::string::npos, confined);
+            EXPECT_EQ(out.find("quit the menu; no entry runs") != std::string::npos, !confined);
+            if (value == nullptr) {
+                plain = out;
+            } else if (!confined) {
+                EXPECT_EQ(out, plain);
+            }
+            EXPECT_EQ(launch_file(), "<missing>");
+        }
+    }
+}
+
 TEST_F(MainLoop, CalendarKeyOpensTheCalendarThenRedraws) {
     fake_key_at(1500, '*');
     fake_key_at(2500, 'q');
