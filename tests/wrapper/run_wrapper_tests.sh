@@ -664,6 +664,8 @@ menu=$export_home/.config/ruxmenu/menu.bat
     fail "no menu and empty date.dat: $(ls -la "$export_home/.config/ruxmenu" 2>&1)"
 grep -qF "$menu" out || fail "no word of where it went: $(cat out)"
 iconv -f UTF-8 -t UTF-8 "$menu" >/dev/null 2>&1 || fail "the starter menu is not UTF-8"
+[ ! -s err ] || fail "--init said more than where it wrote: $(cat err)"
+"$real" --check "$menu" >check.out 2>&1 || fail "the starter menu does not pass the check: $(cat check.out)"
 [ "$("$real" --entry-title "$menu" 1)" = "Show the date and time" ] || fail "entry 1: [$("$real" --entry-title "$menu" 1)]"
 # Its comments set nothing: the launch file stays the wrapper's.
 "$real" --launch-path "$menu" >/dev/null
