@@ -210,3 +210,4 @@ bool platform_handed_directory(const char* path, const char* variable);
 // Loads the locale's codeset and the Shift-JIS converter once, so that the
 // forked copies answering questions find them loaded.
 void platform_prepare_conversions();
+unsigned platform_user_id();   // the real user id

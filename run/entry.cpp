@@ -34,7 +34,7 @@ Environment entry_environment(const Run& run) {
 }
 
 int run_command(Run& run, const std::string& name, std::vector<std::string> arguments, Environment environment) {
-    std::string path = search_path(name, environment);
+    std::string path = name == run.options.shell && !run.shell_path.empty() ? run.shell_path : search_path(name, environment);
     if (path.empty()) {
         note("%s: %s", name.c_str(), platform_error_reason(ENOENT));
         return NOT_FOUND_CODE;

@@ -138,6 +138,7 @@ int run_program_job(Run& run, std::vector<std::string> arguments, Environment en
     int pid = start_or_report(run.program, arguments, environment, false, false,
                               run.confined ? CONFINED_MENU_IGNORED : nullptr, nullptr);
     if (pid < 0) return NOT_FOUND_CODE;
+    bool stop_asked = false;   // a ^Z reached us too: the menu's stop, however it stops, is the job's
     for (;;) {
         int how = 0, value = 0;
         int changed = platform_job_change(pid, &how, &value);
@@ -145,11 +146,15 @@ int run_program_job(Run& run, std::vector<std::string> arguments, Environment en
         if (changed > 0) {
             if (how == JOB_EXITED) return value;
             if (how == JOB_KILLED) return 128 + value;
-            if (how == JOB_STOPPED && is_keyboard_stop(value) && !run.confined) follow_program_stop(pid);
+            if (how == JOB_STOPPED && (is_keyboard_stop(value) || stop_asked) && !run.confined) {
+                stop_asked = false;
+                follow_program_stop(pid);
+            }
             continue;
         }
         bool from_terminal = false;
         int signal_number = platform_next_signal(-1, &from_terminal);
+        if (signal_number == SIGTSTP) stop_asked = true;
         if (is_news(signal_number) || signal_number == SIGTSTP) continue;
         if (run.confined && signal_number == SIGHUP) end_by_signal(run, signal_number);
         // The terminal's keys reached the menu itself; any other sender's

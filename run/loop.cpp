@@ -40,9 +40,8 @@ bool shared_directory(const Run& run) {
     size_t slash = run.launch.rfind('/');
     std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : run.launch.substr(0, slash);
     FileFacts facts;
-    UserFacts user;
-    if (!platform_path_facts(directory.c_str(), &facts, true) || !platform_user(&user)) return true;
-    return facts.owner != user.id || (facts.mode & 0022) != 0;
+    if (!platform_path_facts(directory.c_str(), &facts, true)) return true;
+    return facts.owner != run.user_id || (facts.mode & 0022) != 0;
 }
 
 // The launch file, opened once and judged on that descriptor: in a place
@@ -54,8 +53,7 @@ int open_launch_file(const Run& run) {
     int fd = platform_open_facts(run.launch.c_str(), &facts, &error);
     if (fd < 0 && (error == ENOENT || error == ENOTDIR))
         die(NO_LAUNCH_CODE, own_text_in_locale("ruxmenu wrote no launch file %s"), run.launch.c_str());
-    UserFacts user;
-    bool ours = fd >= 0 && facts.regular && platform_user(&user) && facts.owner == user.id && facts.links == 1;
+    bool ours = fd >= 0 && facts.regular && facts.owner == run.user_id && facts.links == 1;
     if (!ours && !run.own_launch_directory) {
         if (fd >= 0) platform_close_file(fd);
         die(REFUSED_CODE, own_text_in_locale("refusing the launch file %s: this run of ruxmenu did not write it"),

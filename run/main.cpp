@@ -290,6 +290,7 @@ void refuse_what_windows_lacks(const Run& run) {
     std::vector<std::string> words(argv + (argc > 0 ? 1 : 0), argv + argc);
     UserFacts user;
     bool known = platform_user(&user);
+    run.user_id = known ? user.id : platform_user_id();
     Parsed parsed = decide(run, words, argc > 0 && argv[0][0] == '-', known ? &user : nullptr);
     run.terminal_given = platform_environment("RUXMENU_TERMINAL") != nullptr;
     if (run.confined) {
@@ -321,7 +322,8 @@ void refuse_what_windows_lacks(const Run& run) {
     if (mode != "always" && mode != "failure" && mode != "never")
         die(USAGE_CODE, own_text_in_locale("%s: no such pause mode %s (always, failure or never)"),
             run.options.pause_source.c_str(), mode.c_str());
-    if (run.options.shell != "sh" && search_path(run.options.shell, current_environment()).empty())
+    run.shell_path = search_path(run.options.shell, current_environment());
+    if (run.options.shell != "sh" && run.shell_path.empty())
         die(NOT_FOUND_CODE, own_text_in_locale("cannot find the shell %s"), run.options.shell.c_str());
     if (run.options.init) {
         if (!run.options.words.empty() || run.options.run_only) {

@@ -90,6 +90,8 @@ struct Run {
     bool terminal_given = false;         // RUXMENU_TERMINAL set by the user
     std::string home;                    // where a login run's entries run
     int parent_at_start = 0;
+    unsigned user_id = 0;
+    std::string shell_path;              // the blocks' shell, found once
     bool submenu_outlived = false;
     std::string open_mark;               // our sign in the opening menu's directory       // the entry's shell ended before the submenu it opened
 };

@@ -346,3 +346,5 @@ bool platform_handed_directory(const char* path, const char* variable) {
     return S_ISDIR(opened.st_mode) && opened.st_uid == getuid() && (opened.st_mode & 07777) == 0700 &&
            opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
+
+unsigned platform_user_id() { return getuid(); }

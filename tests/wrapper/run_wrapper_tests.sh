@@ -316,7 +316,7 @@ run
 expect_rc 1
 expect_call 1 1
 
-# Where the program is looked for: beside the script, in build/, on PATH.
+# Where the program is looked for: beside the wrapper, in build/, on PATH.
 for where in beside build path none; do
     begin "program $where"
     mkdir -p bin/build elsewhere
@@ -1047,6 +1047,28 @@ rc=$?
 expect_rc 1
 [ "$(cat ran.log 2>/dev/null)" = first ] || fail "the first run ran [$(cat ran.log 2>/dev/null)] $(cat err)"
 
+# Two launch files in one directory are two runs' own: neither refuses the other.
+begin "two launch files in one directory"
+printf ':1 one\necho "$1" >>ran.log\n' >g.bat
+FAKE_LAUNCH=one.bat
+launch 1 0 "g.bat 1 first"
+: >plan/1.wait
+"$wrapper" --program "$work/ruxmenu" --launch-file one.bat g.bat </dev/null >out 2>err &
+first=$!
+tries=0
+while [ ! -s plan/pid ] && [ "$tries" -lt 1200 ]; do sleep 0.05; tries=$((tries + 1)); done
+mkdir second
+printf 'g.bat 1 second\r\n' >second/1.launch
+echo 0 >second/1.rc
+FAKE=$dir/second FAKE_LAUNCH=two.bat "$wrapper" --program "$work/ruxmenu" --launch-file two.bat g.bat </dev/null >out2 2>err2
+rc=$?
+expect_rc 1
+: >plan/go
+wait "$first"
+rc=$?
+expect_rc 1
+[ "$(sort ran.log 2>/dev/null | tr '\n' ' ')" = "first second " ] || fail "the runs ran [$(tr '\n' ' ' <ran.log)]: $(cat err2)"
+
 # --- The terminal's finding, from the first start to the next ---------------------
 
 # The first start notes what it found; the next are handed it, and the typed
@@ -1263,8 +1285,10 @@ done
 # ^Z reaches the menu and the wrapper at once; the wrapper stops once the
 # menu has stopped, however long the menu takes to give the terminal back.
 begin "a menu slow to stop on Ctrl-Z"
-printf '#!/bin/sh\ncase $1 in --*) exec "$REAL_RUXMENU" "$@" ;; esac\necho $$ >"$FAKE/pid"\n' >slow.sh
-printf 'trap '"'"'sleep 1.5; trap - TSTP; kill -TSTP $$'"'"' TSTP\n' >>slow.sh
+printf '#!/bin/sh\ncase $1 in --*) exec "$REAL_RUXMENU" "$@" ;; esac\n' >slow.sh
+# SIGSTOP: a stop signal from the keyboard would be dropped where the
+# tests' process group has no parent in the session (under ctest).
+printf 'trap '"'"'sleep 1.5; kill -STOP $$'"'"' TSTP\necho $$ >"$FAKE/pid"\n' >>slow.sh
 printf 'while [ ! -f "$FAKE/go" ]; do sleep 0.05; done\nexit 7\n' >>slow.sh
 chmod +x slow.sh
 "$wrapper" --program "$dir/slow.sh" </dev/null >out 2>err &
