@@ -466,6 +466,8 @@ bool platform_user(UserFacts* user) {
     return true;
 }
 
+unsigned platform_user_id() { return 0; }   // the owner of every file here
+
 bool platform_same_file(const char* a, const char* b) {
     FileFacts first, second;
     return platform_path_facts(a, &first, true) && platform_path_facts(b, &second, true) &&
