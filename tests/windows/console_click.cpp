@@ -39,7 +39,11 @@ int main(int argc, char** argv) {
                                OPEN_EXISTING, 0, nullptr);
     if (screen == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE) return 1;
     COORD at{};
-    while (!find_text(screen, text, &at)) Sleep(100);
+    // Given up after a minute, so that a menu that never came leaves no click waiting.
+    for (int tries = 0; !find_text(screen, text, &at); tries++) {
+        if (tries == 600) return 1;
+        Sleep(100);
+    }
     Sleep(300);   // the whole frame drawn
     INPUT_RECORD records[2] = {};
     for (int i = 0; i < 2; i++) {

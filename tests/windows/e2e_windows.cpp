@@ -616,6 +616,7 @@ TEST_F(RunLoop, ClickChoosesAnEntry) {
     ASSERT_TRUE(shown_after(run, "works-ran", "ループ"));
     pty_send(run, "q");
     EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
+    expect_nothing_left();
 }
 
 // --run: one entry without the menu, its words as given (cmd runs nothing
