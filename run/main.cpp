@@ -358,4 +358,9 @@ void refuse_what_windows_lacks(const Run& run) {
 
 }  // namespace run
 
-int main(int argc, char** argv) { run::start(argc, argv); }
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    platform_take_arguments(argc, argv);   // not the system's code page, nor its look-alikes
+#endif
+    run::start(argc, argv);
+}

@@ -167,6 +167,8 @@ void save_console(SavedConsole* saved, HANDLE handle, UINT page) {
 
 }  // namespace
 
+void platform_take_arguments(int argc, char** argv) { reencode_arguments(argc, argv); }
+
 void save_console_input(HANDLE input) { save_console(&saved_input, input, GetConsoleCP()); }
 
 void save_console_output(HANDLE output) { save_console(&saved_output, output, GetConsoleOutputCP()); }

@@ -651,6 +651,18 @@ TEST_F(RunLoop, RunOneEntryAndWhatWindowsRefuses) {
     expect_nothing_left();
 }
 
+// A menu file name without a Shift-JIS form is refused, never mapped to its
+// look-alike, whatever the system's code page.
+TEST_F(RunLoop, NameWithoutShiftJisFormIsRefused) {
+    write_file(release + "/menu.bat", "@ECHO OFF\r\nGOTO %1\r\n:1 decoy\r\nECHO decoy-ran\r\n");
+    std::vector<std::string> command = {"/bin/sh", SOURCE + "/scripts/wine-run", WINDOWS_BUILD + "/wine-prefix",
+                                        release + "/RUXMENU-RUN.EXE", "--run", "men\xC3\xBC.bat", "1"};
+    PipedRun run = run_piped(command, wine_environment(), release, "", 60000);
+    EXPECT_EQ(run.code, 2) << run.errors;
+    EXPECT_NE(run.errors.find(": この語にはシフトJISにない文字があります"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output.find("decoy-ran"), std::string::npos) << "the look-alike ran";
+}
+
 // --init writes the starter menu as %APPDATA%\ruxmenu\menu.bat (and an empty
 // schedule beside it), never over one that is there; the loop started where
 // no RUXMENU.BAT is shows it, and its quit entry ends the loop.
