@@ -9,7 +9,10 @@
 #include "console/console.h"
 #include "console/terminal_encoding.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <clocale>
 #include <iconv.h>
 #include <langinfo.h>
@@ -92,6 +95,8 @@ void begin_answer() {
 #ifndef _WIN32
     signal(SIGPIPE, SIG_IGN);
     signal(SIGXFSZ, SIG_IGN);
+#else
+    _setmode(STDOUT_FILENO, _O_BINARY);   // the bytes as they are: no CR before each line feed
 #endif
 }
 

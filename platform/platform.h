@@ -199,6 +199,14 @@ void platform_sleep(int milliseconds);
 // it wrote into *text (malloc'd, *length bytes) and its exit status, or -1
 // when it could not run.
 int platform_answer_in_copy(int (*question)(void*), void* context, int input, char** text, size_t* length);
+// Windows: the words of argv made again from the wide command line in
+// CP932, as platform_start makes them, for a program that takes no console;
+// a word without a Shift-JIS form ends it with a message (code 2).
+void platform_take_arguments(int argc, char** argv);
+// Where no copy of this process can be made (Windows): program answers the
+// question in words (its argument vector, null-ended) the same way, its
+// standard input the handle input when not negative.
+int platform_answer_from_program(const char* program, char* const* words, int input, char** text, size_t* length);
 const char* platform_signal_name(int signal_number);   // "TERM"; null when it has none
 bool platform_leads_session();   // nobody above it would continue it after a stop
 // The process's own environment replaced by entries (NAME=VALUE, null-ended).

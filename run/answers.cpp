@@ -1,7 +1,8 @@
 // The program's readers answer what the menu file, the launch file and the
 // blocks hold: the same code as the menu's, run in a forked copy of this
 // process so that each answer starts from the reader's first state and no
-// second program is started.
+// second program is started. Windows makes no copies of a process: there
+// the menu program answers, from the same readers.
 #include <cstdlib>
 
 #include "run/run.h"
@@ -9,6 +10,7 @@
 
 namespace run {
 
+#ifndef _WIN32
 namespace {
 
 struct Question {
@@ -26,13 +28,22 @@ int answer(void* context) {
 }
 
 }  // namespace
+#endif
 
 Answer ask(const std::vector<std::string>& question, int input, const std::string& terminal) {
-    Question asked{question, terminal};
     char* text = nullptr;
     size_t length = 0;
     Answer result;
+#ifdef _WIN32
+    (void)terminal;   // the console shows the words' Shift-JIS as they are
+    std::vector<std::string> words = {current->program};
+    words.insert(words.end(), question.begin(), question.end());
+    std::vector<char*> vector = as_vector(words);
+    result.status = platform_answer_from_program(current->program.c_str(), vector.data(), input, &text, &length);
+#else
+    Question asked{question, terminal};
     result.status = platform_answer_in_copy(answer, &asked, input, &text, &length);
+#endif
     if (text != nullptr) result.text.assign(text, length);
     free(text);
     return result;

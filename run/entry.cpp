@@ -92,6 +92,9 @@ std::string menu_path(const std::string& menu) {
 int run_choice(Run& run, const std::string& menu, const std::string& key, const std::vector<std::string>& words,
                bool* ran) {
     *ran = false;
+#ifdef _WIN32
+    return run_batch_entry(run, menu, key, words, entry_environment(run), ran);
+#endif
     // A relative name is never read as an option by the interpreter.
     std::string path = menu_path(menu);
     if (first_bytes(path, 2) == "#!") {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "console/console.h"
 #include "run/run.h"
 
 namespace run {
@@ -211,7 +212,7 @@ std::string search_path(const std::string& name, const Environment& environment)
     const char* path = find_value(environment, "PATH");
     std::string directories = path != nullptr ? path : "/usr/bin:/bin";
     for (size_t start = 0;;) {
-        size_t end = directories.find(':', start);
+        size_t end = directories.find(BACKSLASH_SEPARATES_DIRECTORIES ? ';' : ':', start);
         std::string directory = directories.substr(start, end == std::string::npos ? std::string::npos : end - start);
         std::string candidate = (directory.empty() ? std::string(".") : directory) + "/" + name;
         if (platform_is_executable(candidate.c_str())) return candidate;

@@ -60,7 +60,9 @@ int open_launch_file(const Run& run) {
             run.launch.c_str());
     }
     if (fd < 0) die(NO_LAUNCH_CODE, own_text_in_locale("ruxmenu wrote no launch file %s"), run.launch.c_str());
+#ifndef _WIN32   // where cmd.exe runs the launch file by its name, the entry removes it
     platform_remove_file(run.launch.c_str());
+#endif
     return fd;
 }
 

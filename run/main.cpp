@@ -31,9 +31,20 @@ std::string system_directory() {
 namespace {
 
 constexpr char PARENT_PROOF[] = "RUXMENU_PARENT_FD";
+#ifdef _WIN32
+constexpr char PROGRAM_NAME[] = "RUXMENU.EXE";
+constexpr const char* PROGRAM_PLACES[] = {"\\RUXMENU.EXE"};
+constexpr char TEMPORARY_VARIABLE[] = "TEMP";
+#else
+constexpr char PROGRAM_NAME[] = "ruxmenu";
+constexpr const char* PROGRAM_PLACES[] = {"/ruxmenu", "/build/ruxmenu"};
+constexpr char TEMPORARY_VARIABLE[] = "TMPDIR";
+#endif
+// Windows separates a path's directories with '\\' as well.
+const char SEPARATORS[] = {'/', BACKSLASH_SEPARATES_DIRECTORIES ? '\\' : '/', '\0'};
 
 std::string directory_of(const std::string& path) {
-    size_t slash = path.rfind('/');
+    size_t slash = path.find_last_of(SEPARATORS);
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
@@ -50,9 +61,14 @@ void find_self(Run& run, const char* zeroth) {
     else if (platform_own_program(path, sizeof path)) run.self = path;
     else run.self = zeroth;
     run.here = directory_of(run.self);
-    const char* name = strrchr(zeroth, '/');
-    run.me = name != nullptr ? name + 1 : zeroth;
+    run.me = zeroth;
+    size_t name = run.me.find_last_of(SEPARATORS);
+    if (name != std::string::npos) run.me.erase(0, name + 1);
     if (!run.me.empty() && run.me[0] == '-') run.me.erase(0, 1);   // a login shell's name
+    // Windows: the name as a command prompt takes it, RUXMENU-RUN.
+    std::string suffix = run.me.size() > 4 ? run.me.substr(run.me.size() - 4) : std::string();
+    for (char& c : suffix) c = static_cast<char>(upper_byte(c));
+    if (BACKSLASH_SEPARATES_DIRECTORIES && suffix == ".EXE") run.me.erase(run.me.size() - 4);
 }
 
 // The environment of a confined run, built from nothing, becomes this
@@ -74,9 +90,9 @@ void find_program(Run& run) {
         if (handed != nullptr) run.program = handed;
     }
     if (run.program.empty()) {
-        for (const char* candidate : {"/ruxmenu", "/build/ruxmenu"})
+        for (const char* candidate : PROGRAM_PLACES)
             if (run.program.empty() && platform_is_executable((run.here + candidate).c_str())) run.program = run.here + candidate;
-        if (run.program.empty()) run.program = search_path("ruxmenu", current_environment());
+        if (run.program.empty()) run.program = search_path(PROGRAM_NAME, current_environment());
         if (run.program.empty())
             die(NOT_FOUND_CODE, own_text_in_locale("cannot find ruxmenu beside %s or on PATH; use --program PATH"),
                 run.self.c_str());
@@ -142,9 +158,9 @@ void find_menu_file(Run& run) {
 }
 
 void make_private_directory(Run& run) {
-    const char* tmpdir = platform_environment("TMPDIR");
+    const char* tmpdir = platform_environment(TEMPORARY_VARIABLE);
     std::string base = tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp";
-    if (base[0] != '/') base = "./" + base;
+    if (base[0] != '/' && !BACKSLASH_SEPARATES_DIRECTORIES) base = "./" + base;
     char path[4096];
     if (platform_make_private_directory(base.c_str(), path, sizeof path) != 0) {
         if (base != "/tmp") note(own_text_in_locale("note: cannot make a directory in TMPDIR %s; using /tmp"), tmpdir);
@@ -246,6 +262,22 @@ Parsed decide(Run& run, std::vector<std::string> words, bool dash, const UserFac
     return parsed;
 }
 
+// A Windows console has no confined login, and cmd.exe runs the blocks
+// there: those options are refused rather than half done.
+void refuse_what_windows_lacks(const Run& run) {
+#ifdef _WIN32
+    const char* option = run.options.login      ? "--login"
+                         : run.confined          ? "--confined"
+                         : run.options.shell != "sh" ? "--shell (RUXMENU_SHELL)"
+                                                 : nullptr;
+    if (option != nullptr)
+        die(USAGE_CODE, own_text_in_locale("%s: not on Windows, where cmd.exe runs the blocks and there is no confined login"),
+            option);
+#else
+    (void)run;
+#endif
+}
+
 }  // namespace
 
 [[noreturn]] void start(int argc, char** argv) {
@@ -283,6 +315,7 @@ Parsed decide(Run& run, std::vector<std::string> words, bool dash, const UserFac
         write_text(1, std::string("ruxmenu-run ") + RUXMENU_VERSION + "\n");
         leave(0);
     }
+    refuse_what_windows_lacks(run);
     if (!run.options.check_login.empty()) check_login(run);
     read_system_settings(run);
     if (run.options.login || run.confined) find_login_menu(run, known ? &user : nullptr);
@@ -326,4 +359,9 @@ Parsed decide(Run& run, std::vector<std::string> words, bool dash, const UserFac
 
 }  // namespace run
 
-int main(int argc, char** argv) { run::start(argc, argv); }
+int main(int argc, char** argv) {
+#ifdef _WIN32
+    platform_take_arguments(argc, argv);   // not the system's code page, nor its look-alikes
+#endif
+    run::start(argc, argv);
+}

@@ -90,13 +90,21 @@ void die(int code, const char* format, ...) {
 void print_usage(int fd) {
     const char* me = current != nullptr ? current->me.c_str() : "ruxmenu-run";
     std::string text = formatted(own_text_in_locale("usage: %s [--keep-screen] [--launch-file PATH] [--program PATH]"), me);
+#ifdef _WIN32   // cmd.exe runs the blocks; no login runs
+    text += "\n" + own("           [--pause always|failure|never]");
+    text += "\n" + own("           [--] [ruxmenu arguments...]");
+    text += "\n" + formatted(own_text_in_locale("       %s --run MENUFILE KEY [WORDS...]"), me);
+#else
     text += "\n" + own("           [--pause always|failure|never] [--shell PATH]");
     text += "\n" + own("           [--] [ruxmenu arguments...]");
     text += "\n" + formatted(own_text_in_locale("       %s [--shell PATH] --run MENUFILE KEY [WORDS...]"), me);
+#endif
     text += "\n" + formatted(own_text_in_locale("       %s --init"), me);
     text += "\n" + formatted(own_text_in_locale("       %s --submenu MENUFILE [ruxmenu arguments...]  (in an entry)"), me);
+#ifndef _WIN32
     text += "\n" + formatted(own_text_in_locale("       %s [--login] [--confined] [MENUFILE]  (also as a login shell)"), me);
     text += "\n" + formatted(own_text_in_locale("       %s --check-login USER  (as root)"), me);
+#endif
     text += "\n" + formatted(own_text_in_locale("       %s --help | --version"), me);
     text += "\n";
     if (fd == 2) platform_write_stream(2, text.data(), text.size());
@@ -105,6 +113,25 @@ void print_usage(int fd) {
 
 void print_help() {
     print_usage(1);
+#ifdef _WIN32
+    std::string details = "\n" + own("  --keep-screen clear the screen neither before a start nor at the end;\n"
+                                     "                without the option, RUXMENU_KEEP_SCREEN=1\n"
+                                     "  --launch-file PATH\n"
+                                     "                read the launch file at PATH and pass RUXMENU.EXE no /G=\n"
+                                     "  --program PATH\n"
+                                     "                the RUXMENU.EXE to run (default: beside this program,\n"
+                                     "                then on PATH)\n"
+                                     "  --pause MODE  wait for a key after an entry that failed (failure, the\n"
+                                     "                default), after every entry (always), or never; without the\n"
+                                     "                option, RUXMENU_PAUSE\n"
+                                     "  --run         run one entry once, without the menu, and end with its code\n"
+                                     "  --init        write a starter menu as %APPDATA%\\ruxmenu\\menu.bat, the\n"
+                                     "                menu when none is named and the current directory has no\n"
+                                     "                RUXMENU.BAT\n"
+                                     "  --submenu     in an entry: open MENUFILE over this menu; Esc goes back\n"
+                                     "  --version     the version of RUXMENU-RUN (-- --version: that of RUXMENU)") +
+                          "\n";
+#else
     std::string details = "\n" + own("  --keep-screen clear the screen neither before a start nor at the end;\n"
                                      "                without the option, RUXMENU_KEEP_SCREEN=1\n"
                                      "  --launch-file PATH\n"
@@ -131,6 +158,7 @@ void print_help() {
                               "                as root: what on this machine would let USER out of a confined\n"
                               "                menu, one line each with its fix; exit 0 when nothing was found") +
                           "\n";
+#endif
     write_text(1, details);
 }
 

@@ -154,6 +154,12 @@ std::string search_path(const std::string& name, const Environment& environment)
 int run_choice(Run& run, const std::string& menu, const std::string& key, const std::vector<std::string>& words,
                bool* ran);
 
+// ---- entries on Windows (batch.cpp) ----
+// cmd.exe runs the entry's block in the menu file: through the launch file
+// the menu wrote, or for --run through the line a choice of the key writes.
+int run_batch_entry(Run& run, const std::string& menu, const std::string& key, const std::vector<std::string>& words,
+                    Environment environment, bool* ran);
+
 // ---- the pause after an entry (pause.cpp) ----
 void report_entry(Run& run, const std::string& menu, const std::string& key, int code, bool came_back);
 

@@ -15,6 +15,7 @@
 
 #include "console/console.h"
 #include "menu/menu.h"
+#include "screen/screen.h"
 #include "startup/startup.h"
 
 namespace {
@@ -55,6 +56,9 @@ int answer_launch_path(int argc, char** argv) {
 
 // The menu file name as a launch line holds it: each "\n" written as CR LF.
 char* name_in_line(const char* name) {
+#ifdef _WIN32
+    return cmd_file_name(name);   // the Windows program writes the form cmd.exe takes
+#else
     size_t length = strlen(name);
     char* form = static_cast<char*>(malloc(2 * length + 1));
     if (form == nullptr) return nullptr;
@@ -65,6 +69,7 @@ char* name_in_line(const char* name) {
     }
     *out = '\0';
     return form;
+#endif
 }
 
 // Standard input, up to bound bytes; the count, or -1 past the bound.

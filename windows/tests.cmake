@@ -62,3 +62,6 @@ add_test(NAME console_output COMMAND script -qec
   "sh ${PROJECT_SOURCE_DIR}/scripts/wine-run ${PROJECT_BINARY_DIR}/wine-prefix $<TARGET_FILE:console_tests> \
    > console_output.txt 2>&1; code=$?; cat console_output.txt; exit $code" /dev/null)
 set_tests_properties(console_output PROPERTIES TIMEOUT 120)
+
+# A mouse click put into the console's input, for the end-to-end tests.
+add_executable(console_click ${PROJECT_SOURCE_DIR}/tests/windows/console_click.cpp)

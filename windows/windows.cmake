@@ -22,10 +22,18 @@ add_executable(ruxmenu startup/main.cpp platform/windows/clock.cpp $<TARGET_OBJE
 target_link_libraries(ruxmenu PRIVATE ruxcore)
 target_link_options(ruxmenu PRIVATE -s)   # the release carries no debugging symbols
 
+# RUXMENU-RUN.EXE, the loop around the menu: the run's sources on the same
+# platform, with the signal numbers its loop speaks in.
+file(GLOB RUN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/run/*.cpp)
+add_executable(ruxmenu-run ${RUN_SOURCES} platform/windows/clock.cpp $<TARGET_OBJECTS:windows_platform>)
+target_compile_options(ruxmenu-run PRIVATE -include ${PROJECT_SOURCE_DIR}/platform/windows/signal_numbers.h)
+target_link_libraries(ruxmenu-run PRIVATE ruxcore)
+target_link_options(ruxmenu-run PRIVATE -s)
+
 # Programs of the tree run under wine, each in a prefix of the build's own.
 set(CMAKE_CROSSCOMPILING_EMULATOR sh ${PROJECT_SOURCE_DIR}/scripts/wine-run ${PROJECT_BINARY_DIR}/wine-prefix)
 
-# The release: the program, the batch files, the example menu and schedule,
+# The release: the programs, the batch files, the example menu and schedule,
 # a short README and the Japanese catalog of the program's own messages
 # (locale\ja\LC_MESSAGES\ruxmenu.mo beside it), as
 # ruxmenu-<version>-windows.zip in the build tree.
@@ -40,13 +48,14 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${RELEASE_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RELEASE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ruxmenu> ${RELEASE_DIR}/RUXMENU.EXE
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ruxmenu-run> ${RELEASE_DIR}/RUXMENU-RUN.EXE
   COMMAND ${CMAKE_COMMAND} -E copy ${RELEASE_FILES} ${RELEASE_DIR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RELEASE_DIR}/locale/ja/LC_MESSAGES
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/locale/ja/LC_MESSAGES/ruxmenu.mo
           ${RELEASE_DIR}/locale/ja/LC_MESSAGES/ruxmenu.mo
   COMMAND ${CMAKE_COMMAND} -E rm -f ${RELEASE_NAME}.zip
   COMMAND ${CMAKE_COMMAND} -E tar cf ${RELEASE_NAME}.zip --format=zip ${RELEASE_NAME}
-  DEPENDS ruxmenu catalogs ${RELEASE_FILES} ${PROJECT_BINARY_DIR}/locale/ja/LC_MESSAGES/ruxmenu.mo
+  DEPENDS ruxmenu ruxmenu-run catalogs ${RELEASE_FILES} ${PROJECT_BINARY_DIR}/locale/ja/LC_MESSAGES/ruxmenu.mo
   WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
   COMMENT "Packing ${RELEASE_NAME}.zip")
 add_custom_target(release ALL DEPENDS ${PROJECT_BINARY_DIR}/${RELEASE_NAME}.zip)

@@ -19,9 +19,31 @@ bool attributes_match(DWORD found, int mask) {
 }
 
 constexpr int OPEN_FILES = 16;
-HANDLE open_files[OPEN_FILES];   // a handle's number is its place here
+// A handle's number is its place here, past 0: number 0 is standard input,
+// as the readers of a launch line on standard input take it.
+constexpr int FIRST_HANDLE = 1;
+HANDLE open_files[OPEN_FILES];
+
+HANDLE handle_of(int handle) {
+    if (handle == 0) return GetStdHandle(STD_INPUT_HANDLE);
+    if (handle < FIRST_HANDLE || handle >= FIRST_HANDLE + OPEN_FILES) return nullptr;
+    return open_files[handle - FIRST_HANDLE];
+}
 
 }  // namespace
+
+int keep_open_file(HANDLE file) {
+    int slot = 0;
+    while (slot < OPEN_FILES && open_files[slot] != nullptr) slot++;
+    if (slot == OPEN_FILES) {
+        CloseHandle(file);
+        return -1;
+    }
+    open_files[slot] = file;
+    return FIRST_HANDLE + slot;
+}
+
+HANDLE open_file_handle(int handle) { return handle == 0 ? nullptr : handle_of(handle); }
 
 int platform_probe(const char* name, int attributes) {
     wchar_t* wide = wide_text(name);
@@ -46,13 +68,8 @@ int platform_probe(const char* name, int attributes) {
 int find_file(const char* name, int attributes) { return platform_probe(name, attributes); }
 
 int platform_open_file(const char* name) {
-    int slot = 0;
-    while (slot < OPEN_FILES && open_files[slot] != nullptr) slot++;
     wchar_t* wide = wide_text(name);
-    if (slot == OPEN_FILES || wide == nullptr) {
-        free(wide);
-        return -1;
-    }
+    if (wide == nullptr) return -1;
     HANDLE file = CreateFileW(wide, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     free(wide);
@@ -62,21 +79,24 @@ int platform_open_file(const char* name) {
         CloseHandle(file);
         return -1;
     }
-    open_files[slot] = file;
-    return slot;
+    return keep_open_file(file);
 }
 
 int platform_read_file(int handle, char* buffer, int count) {
-    if (handle < 0 || handle >= OPEN_FILES || open_files[handle] == nullptr || count < 0) return -1;
+    HANDLE file = handle_of(handle);
+    if (file == nullptr || file == INVALID_HANDLE_VALUE || count < 0) return -1;
     DWORD got = 0;
-    if (!ReadFile(open_files[handle], buffer, static_cast<DWORD>(count), &got, nullptr)) return -1;
+    // A pipe whose writer is gone has ended.
+    if (!ReadFile(file, buffer, static_cast<DWORD>(count), &got, nullptr))
+        return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
     return static_cast<int>(got);
 }
 
 void platform_close_file(int handle) {
-    if (handle < 0 || handle >= OPEN_FILES || open_files[handle] == nullptr) return;
-    CloseHandle(open_files[handle]);
-    open_files[handle] = nullptr;
+    HANDLE file = open_file_handle(handle);
+    if (file == nullptr) return;
+    CloseHandle(file);
+    open_files[handle - FIRST_HANDLE] = nullptr;
 }
 
 namespace {

@@ -2,8 +2,9 @@
 // reading that keeps every double-byte character): each typed character
 // becomes its CP932 bytes, and the keys without one (arrows, function keys,
 // Insert, Delete, Home, End, page keys) the sequences an xterm sends, which
-// the keyboard layer reads as for a terminal. A redirected input is read as
-// the bytes it holds.
+// the keyboard layer reads as for a terminal; mouse events become the SGR
+// reports an xterm sends. A redirected input is read as the bytes it holds.
+#include <cstdio>
 #include <cstring>
 
 #include "console/console.h"
@@ -85,6 +86,21 @@ void take_key_event(const KEY_EVENT_RECORD& key) {
     }
 }
 
+DWORD mouse_buttons = 0;   // the buttons held at the last mouse event
+
+// The console window's top left corner in the screen buffer.
+SMALL_RECT console_window() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) return info.srWindow;
+    return SMALL_RECT{0, 0, 0, 0};
+}
+
+void take_mouse_event(const MOUSE_EVENT_RECORD& event) {
+    char report[64];
+    size_t length = mouse_report(event, console_window(), &mouse_buttons, report);
+    if (mouse_setting) push_bytes(report, length);   // MO=0: the mouse does nothing
+}
+
 // Takes the events that are waiting, without blocking.
 void read_console_events() {
     DWORD waiting = 0;
@@ -95,6 +111,7 @@ void read_console_events() {
         if (!ReadConsoleInputW(input, records, waiting < 64 ? waiting : 64, &got) || got == 0) end_as_break();
         for (DWORD i = 0; i < got; i++) {
             if (records[i].EventType == KEY_EVENT) take_key_event(records[i].Event.KeyEvent);
+            if (records[i].EventType == MOUSE_EVENT) take_mouse_event(records[i].Event.MouseEvent);
             if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) window_resized = true;
         }
         waiting -= got < waiting ? got : waiting;
@@ -146,6 +163,36 @@ void wait_for_input(int timeout_ms) {
 
 }  // namespace
 
+size_t mouse_report(const MOUSE_EVENT_RECORD& event, const SMALL_RECT& window, DWORD* buttons, char* out) {
+    int column = event.dwMousePosition.X - window.Left + 1;
+    int row = event.dwMousePosition.Y - window.Top + 1;
+    DWORD keys = event.dwControlKeyState;
+    int modifiers = ((keys & SHIFT_PRESSED) ? 4 : 0) | ((keys & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) ? 8 : 0) |
+                    ((keys & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) ? 16 : 0);
+    if (column < 1 || row < 1 || (event.dwEventFlags & (MOUSE_MOVED | MOUSE_HWHEELED)) != 0) return 0;
+    if (event.dwEventFlags & MOUSE_WHEELED) {
+        bool away = static_cast<SHORT>(HIWORD(event.dwButtonState)) > 0;   // away from the user: up
+        return static_cast<size_t>(snprintf(out, 64, "\x1b[<%d;%d;%dM", (away ? MOUSE_WHEEL_UP : MOUSE_WHEEL_DOWN) | modifiers,
+                                            column, row));
+    }
+    // A press or a release (a double click's second press too), each button
+    // that changed as a report of its own.
+    const struct {
+        DWORD bit;
+        int code;
+    } kinds[] = {{FROM_LEFT_1ST_BUTTON_PRESSED, MOUSE_LEFT}, {FROM_LEFT_2ND_BUTTON_PRESSED, 1},
+                 {RIGHTMOST_BUTTON_PRESSED, MOUSE_RIGHT}};
+    size_t length = 0;
+    for (const auto& kind : kinds) {
+        bool now = (event.dwButtonState & kind.bit) != 0;
+        if (now == ((*buttons & kind.bit) != 0)) continue;
+        length += static_cast<size_t>(snprintf(out + length, 64 - length, "\x1b[<%d;%d;%d%c", kind.code | modifiers,
+                                               column, row, now ? 'M' : 'm'));
+    }
+    *buttons = event.dwButtonState;
+    return length;
+}
+
 void start_input() {
     input = GetStdHandle(STD_INPUT_HANDLE);
     if (input == nullptr || input == INVALID_HANDLE_VALUE) return;   // closed: input has ended
@@ -153,9 +200,10 @@ void start_input() {
     if (GetConsoleMode(input, &mode)) {
         save_console_input(input);
         SetConsoleCP(SHIFT_JIS);
-        // Keys one by one without echo, and the window's size changes; Ctrl-C
-        // stays the break key.
-        SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+        // Keys one by one without echo, the window's size changes and the
+        // mouse (quick edit off, which would take the clicks); Ctrl-C stays
+        // the break key.
+        SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_MOUSE_INPUT | ENABLE_EXTENDED_FLAGS);
         source = Source::CONSOLE;
         return;
     }

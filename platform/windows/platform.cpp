@@ -82,7 +82,7 @@ const wchar_t* next_word(const wchar_t* p, wchar_t* out) {
 // UTF-16 to CP932 in newly allocated memory (free() it), never by a best-fit
 // look-alike: a character CP932 does not have becomes '?' and sets
 // *unmappable. Empty when the conversion fails; null when memory is exhausted.
-char* narrow_text(const wchar_t* text, bool* unmappable = nullptr) {
+char* narrow_text(const wchar_t* text, bool* unmappable) {
     BOOL defaulted = FALSE;
     int size = WideCharToMultiByte(SHIFT_JIS, WC_NO_BEST_FIT_CHARS, text, -1, nullptr, 0, "?", &defaulted);
     char* bytes = static_cast<char*>(malloc(size > 0 ? size : 1));
@@ -93,6 +93,12 @@ char* narrow_text(const wchar_t* text, bool* unmappable = nullptr) {
     if (unmappable != nullptr) *unmappable = defaulted != FALSE;
     return bytes;
 }
+
+}  // namespace
+
+char* narrow_text(const wchar_t* text) { return narrow_text(text, nullptr); }
+
+namespace {
 
 // A word with a character CP932 does not have would name another file (a
 // look-alike, or '?', which is a wildcard): the program refuses to start.
@@ -131,7 +137,7 @@ void reencode_arguments(int argc, char** argv) {
         return;
     }
     line = program_name(line, word);
-    words[0] = narrow_text(word);   // shown only (the start directory)
+    words[0] = narrow_text(word, nullptr);   // shown only (the start directory)
     int count = 1;
     for (;;) {
         while (*line == L' ' || *line == L'\t') line++;
@@ -160,6 +166,8 @@ void save_console(SavedConsole* saved, HANDLE handle, UINT page) {
 }
 
 }  // namespace
+
+void platform_take_arguments(int argc, char** argv) { reencode_arguments(argc, argv); }
 
 void save_console_input(HANDLE input) { save_console(&saved_input, input, GetConsoleCP()); }
 
@@ -258,7 +266,7 @@ void platform_exit(int code) {
 // its separating blank included: what DOS handed over as the command tail.
 unsigned char* copy_command_tail(unsigned char* buffer) {
     memset(buffer, 0, COMMAND_TAIL_SIZE);
-    char* tail = narrow_text(skip_program_name(GetCommandLineW()));
+    char* tail = narrow_text(skip_program_name(GetCommandLineW()), nullptr);
     size_t length = tail != nullptr ? strlen(tail) : 0;
     if (length > COMMAND_TAIL_TEXT_MAX) length = COMMAND_TAIL_TEXT_MAX;
     if (length > 0) memcpy(buffer + 1, tail, length);

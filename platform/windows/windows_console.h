@@ -45,6 +45,24 @@ int errno_from_last_error();
 // Ends the process like the break key: console given back, exit code 1.
 [[noreturn]] void end_as_break();
 
+// ---- files (files.cpp) ----
+// An open file kept for platform_read_file: its handle number, or -1 (and
+// the file closed) when the table is full.
+int keep_open_file(HANDLE file);
+// The file behind a handle number of platform_open_file; null for none.
+HANDLE open_file_handle(int handle);
+// UTF-16 to CP932 in newly allocated memory (free() it), '?' for a character
+// without a CP932 form; null when memory is exhausted.
+char* narrow_text(const wchar_t* text);
+
+// ---- mouse events (input.cpp) ----
+// A console's mouse event as the SGR report an xterm sends for it (ESC [ <
+// button ; column ; row M or m, the position counted from the window's top
+// left corner), so that the keyboard layer reads clicks and the wheel as on a
+// terminal. *buttons: the buttons held before, updated. The report's length
+// in out (room for 64 bytes), 0 for an event without one (a move).
+size_t mouse_report(const MOUSE_EVENT_RECORD& event, const SMALL_RECT& window, DWORD* buttons, char* out);
+
 // ---- message catalogs (catalog.cpp) ----
 // A catalog as msgfmt writes it (a .mo file, either byte order), over bytes
 // the caller keeps.

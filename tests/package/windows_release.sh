@@ -16,6 +16,7 @@ mkdir "$unpacked"
 (cd "$unpacked" && "$cmake" -E tar xf "$tree/$name.zip")
 exe=$unpacked/$name/RUXMENU.EXE
 [ -f "$exe" ] || { echo "$name.zip holds no $name/RUXMENU.EXE" >&2; exit 1; }
+[ -f "$unpacked/$name/RUXMENU-RUN.EXE" ] || { echo "$name.zip holds no $name/RUXMENU-RUN.EXE" >&2; exit 1; }
 "$windres" -i "$exe" -O rc >"$unpacked/resources.rc"
 numbers="$(echo "$version" | sed "s/\./, /g"), 0"
 failed=0

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // Before <windows.h>, whose macro of the same name would spoil the constant.
 #include "console/console.h"
@@ -78,4 +79,66 @@ TEST_F(ConsoleOutput, ExitBytesFromTheBreakThreadLeaveTheScreensStateAlone) {
         size_t x = second.find(L'X');
         EXPECT_EQ(attribute_at(static_cast<int>(x), 1) & 0xFF, c.attribute) << c.name;
     }
+}
+
+namespace {
+
+MOUSE_EVENT_RECORD mouse(SHORT x, SHORT y, DWORD buttons, DWORD flags = 0, DWORD keys = 0) {
+    MOUSE_EVENT_RECORD event{};
+    event.dwMousePosition = COORD{x, y};
+    event.dwButtonState = buttons;
+    event.dwEventFlags = flags;
+    event.dwControlKeyState = keys;
+    return event;
+}
+
+// What the keyboard layer reads after the events were put into the console's input.
+std::string bytes_read_after(const std::vector<MOUSE_EVENT_RECORD>& events) {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    for (const MOUSE_EVENT_RECORD& event : events) {
+        INPUT_RECORD record{};
+        record.EventType = MOUSE_EVENT;
+        record.Event.MouseEvent = event;
+        DWORD written = 0;
+        WriteConsoleInputW(input, &record, 1, &written);
+    }
+    std::string bytes;
+    for (int byte; (byte = platform_read_byte(200)) >= 0;) bytes += static_cast<char>(byte);
+    return bytes;
+}
+
+}  // namespace
+
+// The console's mouse events reach the keys as the SGR reports of an xterm,
+// the position counted from the window's corner: a click of either button
+// (pressed, released), the wheel, a double click's second press; a move
+// gives nothing, and with MO=0 nothing at all.
+TEST(ConsoleInput, MouseEventsBecomeTheReportsOfAnXterm) {
+    start_input();
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    SMALL_RECT window{0, 0, 0, 0};
+    if (GetConsoleScreenBufferInfo(GetStdHandle(STD_OUTPUT_HANDLE), &info)) window = info.srWindow;
+    SHORT x = static_cast<SHORT>(window.Left + 9), y = static_cast<SHORT>(window.Top + 4);
+    const DWORD left = FROM_LEFT_1ST_BUTTON_PRESSED, right = RIGHTMOST_BUTTON_PRESSED;
+    const struct {
+        const char* name;
+        std::vector<MOUSE_EVENT_RECORD> events;
+        std::string bytes;
+    } cases[] = {
+        {"left click", {mouse(x, y, left), mouse(x, y, 0)}, "\x1b[<0;10;5M\x1b[<0;10;5m"},
+        {"right click", {mouse(x, y, right), mouse(x, y, 0)}, "\x1b[<2;10;5M\x1b[<2;10;5m"},
+        {"wheel away", {mouse(x, y, 120u << 16, MOUSE_WHEELED)}, "\x1b[<64;10;5M"},
+        {"wheel back", {mouse(x, y, 0xFF880000u, MOUSE_WHEELED)}, "\x1b[<65;10;5M"},
+        {"double click", {mouse(x, y, left), mouse(x, y, 0), mouse(x, y, left, DOUBLE_CLICK), mouse(x, y, 0)},
+         "\x1b[<0;10;5M\x1b[<0;10;5m\x1b[<0;10;5M\x1b[<0;10;5m"},
+        {"moved, dragged", {mouse(x, y, 0, MOUSE_MOVED), mouse(x, y, left), mouse(x, y, left, MOUSE_MOVED), mouse(x, y, 0)},
+         "\x1b[<0;10;5M\x1b[<0;10;5m"},
+        {"with Ctrl", {mouse(x, y, left, 0, LEFT_CTRL_PRESSED), mouse(x, y, 0, 0, LEFT_CTRL_PRESSED)},
+         "\x1b[<16;10;5M\x1b[<16;10;5m"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(bytes_read_after(c.events), c.bytes) << c.name;
+    mouse_setting = false;
+    EXPECT_EQ(bytes_read_after({mouse(x, y, left), mouse(x, y, 0)}), "") << "MO=0";
+    mouse_setting = true;
+    restore_console();
 }

@@ -517,6 +517,209 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
+// The loop of RUXMENU-RUN.EXE: an entry that works, one that fails, one
+// that opens a submenu, and the batch loop's way out.
+const std::string LOOP_MENU =
+    "@ECHO OFF\r\n"
+    "REM TITLE=ループ\r\n"
+    "GOTO %1\r\n"
+    ":1 works\r\n"
+    "ECHO works-ran\r\n"
+    "GOTO END\r\n"
+    ":2 fails\r\n"
+    "DIR no-such-file > NUL 2> NUL\r\n"
+    "GOTO END\r\n"
+    ":3 submenu\r\n"
+    "\"%RUXMENU_RUN%\" --submenu sub.bat\r\n"
+    "GOTO END\r\n"
+    ":Q quit\r\n"
+    "SET RUXMENU_QUIT=1\r\n"
+    "GOTO END\r\n"
+    ":END\r\n";
+const std::string SUBMENU =
+    "@ECHO OFF\r\n"
+    "REM TITLE=サブメニュー\r\n"
+    "GOTO %1\r\n"
+    ":1 inner\r\n"
+    "ECHO inner-ran\r\n";
+
+// A batch file that runs RUXMENU-RUN.EXE with the words typed after it, as a
+// user's own would, the private directories in tmp\ beside it (wine keeps
+// TEMP from the terminal's environment), and ends with its code.
+std::string through_batch(const std::string& typed) {
+    return "@ECHO OFF\r\nSET TEMP=%CD%\\tmp\r\n" + typed + "\r\nEXIT %ERRORLEVEL%\r\n";
+}
+
+// The release unpacked in the test's directory, the programs with the
+// catalog beside them, and the loop's menus there.
+class RunLoop : public WindowsProgram {
+protected:
+    std::string release;
+    void SetUp() override {
+        WindowsProgram::SetUp();
+        const std::string name = "ruxmenu-" RUXMENU_VERSION "-windows";
+        shell_output("cd '" + dir + "' && cmake -E tar xf '" + WINDOWS_BUILD + "/" + name + ".zip'");
+        release = dir + "/" + name;
+        ASSERT_NE(read_file(release + "/RUXMENU-RUN.EXE"), "") << "no RUXMENU-RUN.EXE in the zip";
+        mkdir((release + "/tmp").c_str(), 0755);
+        write_file(release + "/loop.bat", LOOP_MENU);
+        write_file(release + "/sub.bat", SUBMENU);
+        write_file(release + "/words.bat", WORDS_MENU);
+        write_file(release + "/go.bat", through_batch("RUXMENU-RUN.EXE %*"));
+    }
+    std::vector<std::string> wine(const std::vector<std::string>& words) {
+        std::vector<std::string> command = {"/bin/sh", SOURCE + "/scripts/wine-run", WINDOWS_BUILD + "/wine-prefix",
+                                            "cmd", "/c"};
+        command.insert(command.end(), words.begin(), words.end());
+        return command;
+    }
+    // The loop on the console (the terminal), its menu shown.
+    PtyRun start_loop(const std::vector<std::string>& words, const std::string& title = "ループ") {
+        PtyRun run = pty_start(wine(words), wine_environment(), release);
+        EXPECT_TRUE(pty_wait_for(run, utf8_from_cp932(title), PTY_PATIENCE_MS)) << "no menu";
+        pause_reading(run, 500);
+        return run;
+    }
+    // Sends key; whether text is shown after it.
+    bool answer_to(PtyRun& run, const std::string& key, const std::string& text) {
+        size_t mark = run.output.size();
+        pty_send(run, key);
+        bool shown = pty_wait_for(run, utf8_from_cp932(text), PTY_PATIENCE_MS, mark);
+        pause_reading(run, 500);
+        return shown;
+    }
+    // Whether text is shown after the last after.
+    bool shown_after(PtyRun& run, const std::string& after, const std::string& text) {
+        size_t mark = run.output.rfind(utf8_from_cp932(after));
+        bool shown = mark != std::string::npos && pty_wait_for(run, utf8_from_cp932(text), PTY_PATIENCE_MS, mark);
+        pause_reading(run, 500);
+        return shown;
+    }
+    void expect_nothing_left() {
+        EXPECT_EQ(read_file(release + "/_T.BAT"), "") << "a launch file is left";
+        EXPECT_EQ(shell_output("ls -A '" + release + "/tmp'"), "") << "a private directory is left";
+    }
+};
+
+}  // namespace
+
+// An entry that ends well brings the menu back at once; one that fails
+// (its ERRORLEVEL) leaves its line in Japanese on the console and the menu
+// waits for a key. The batch loop's RUXMENU_QUIT=1 ends the loop.
+TEST_F(RunLoop, FailedEntryPausesUntilAKey) {
+    PtyRun run = start_loop({"go.bat", "loop.bat"});
+    ASSERT_TRUE(answer_to(run, "1", "works-ran"));
+    ASSERT_TRUE(shown_after(run, "works-ran", "ループ")) << "the menu did not come back";
+    ASSERT_TRUE(answer_to(run, "2", "[2] fails: 終了コード 1 - 何かキーを押すとメニューに戻ります"))
+        << "no pause after the failed entry";
+    size_t mark = run.output.size();
+    pause_reading(run, 1500);
+    EXPECT_EQ(run.output.find(utf8_from_cp932("ループ"), mark), std::string::npos) << "the menu came back unasked";
+    ASSERT_TRUE(answer_to(run, " ", "ループ")) << "a key did not bring the menu back";
+    pty_send(run, "q");
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
+    expect_nothing_left();
+}
+
+// An entry opens a submenu over the menu (its own entries run there); Esc
+// goes back to the menu that opened it, which goes on.
+TEST_F(RunLoop, SubmenuOpensAndEscGoesBack) {
+    PtyRun run = start_loop({"go.bat", "loop.bat"});
+    ASSERT_TRUE(answer_to(run, "3", "サブメニュー")) << "no submenu";
+    ASSERT_TRUE(answer_to(run, "1", "inner-ran"));
+    ASSERT_TRUE(shown_after(run, "inner-ran", "サブメニュー")) << "the submenu did not come back after its entry";
+    ASSERT_TRUE(answer_to(run, "\x1b", "ループ")) << "Esc did not go back";
+    ASSERT_TRUE(answer_to(run, "1", "works-ran")) << "the menu that opened the submenu did not go on";
+    pty_send(run, "q");
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
+    expect_nothing_left();
+}
+
+// A click on an entry, as the console hands it to the menu, chooses it.
+TEST_F(RunLoop, ClickChoosesAnEntry) {
+    write_file(release + "/CLICK.EXE", read_file(WINDOWS_BUILD + "/tests/console_click.exe"));
+    write_file(release + "/click.bat", through_batch("START /B CLICK.EXE [1]:works\r\nRUXMENU-RUN.EXE loop.bat"));
+    PtyRun run = start_loop({"click.bat"});
+    ASSERT_TRUE(pty_wait_for(run, "works-ran", PTY_PATIENCE_MS)) << "the click chose nothing";
+    ASSERT_TRUE(shown_after(run, "works-ran", "ループ"));
+    pty_send(run, "q");
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
+    expect_nothing_left();
+}
+
+// --run: one entry without the menu, its words as given (cmd runs nothing
+// of them), its code (a failure's too); a missing entry refused. What the Windows build cannot do is refused, never half done.
+TEST_F(RunLoop, RunOneEntryAndWhatWindowsRefuses) {
+    const struct {
+        const char* typed;            // the batch file's line
+        int code;
+        std::string output, errors;   // held by standard output and error (CP932)
+    } cases[] = {
+        {"RUXMENU-RUN.EXE --run loop.bat 1", 0, "works-ran", ""},
+        // words.bat ends with RUXMENU_QUIT=1: the loop's end, 99.
+        {"RUXMENU-RUN.EXE --run words.bat 1 \"a b\" \"x&echo INJECTED>inj.txt\" R^&D %%RUXPROBE%%", 99,
+         "#REM [words.bat][1][\"a b\"][\"x&echo INJECTED>inj.txt\"][R&D][late]", ""},
+        {"RUXMENU-RUN.EXE --run loop.bat 2", 1, "", ""},
+        {"RUXMENU-RUN.EXE --run loop.bat 7", 65, "", "RUXMENU-RUN: 7 という項目は loop.bat にありません"},
+        {"RUXMENU-RUN.EXE --shell cmd loop.bat", 64, "", "--shell (RUXMENU_SHELL): Windows では使えません"},
+        {"RUXMENU-RUN.EXE --login", 64, "", "--login: Windows では使えません"},
+        {"RUXMENU-RUN.EXE --confined loop.bat", 64, "", "--confined: Windows では使えません"},
+    };
+    std::vector<std::string> environment = wine_environment();
+    environment.push_back("RUXPROBE=early");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        write_file(release + "/case.bat", through_batch(c.typed));
+        PipedRun run = run_piped(wine({"case.bat"}), environment, release, "", 60000);
+        EXPECT_EQ(run.code, c.code) << run.errors;
+        EXPECT_NE(run.output.find(c.output), std::string::npos) << run.output;
+        EXPECT_NE(run.errors.find(c.errors), std::string::npos) << run.errors;
+    }
+    EXPECT_EQ(read_file(release + "/inj.txt"), "") << "a word of --run ran";
+    expect_nothing_left();
+}
+
+// A menu file name without a Shift-JIS form is refused, never mapped to its
+// look-alike, whatever the system's code page.
+TEST_F(RunLoop, NameWithoutShiftJisFormIsRefused) {
+    write_file(release + "/menu.bat", "@ECHO OFF\r\nGOTO %1\r\n:1 decoy\r\nECHO decoy-ran\r\n");
+    std::vector<std::string> command = {"/bin/sh", SOURCE + "/scripts/wine-run", WINDOWS_BUILD + "/wine-prefix",
+                                        release + "/RUXMENU-RUN.EXE", "--run", "men\xC3\xBC.bat", "1"};
+    PipedRun run = run_piped(command, wine_environment(), release, "", 60000);
+    EXPECT_EQ(run.code, 2) << run.errors;
+    EXPECT_NE(run.errors.find(": この語にはシフトJISにない文字があります"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.output.find("decoy-ran"), std::string::npos) << "the look-alike ran";
+}
+
+// --init writes the starter menu as %APPDATA%\ruxmenu\menu.bat (and an empty
+// schedule beside it), never over one that is there; the loop started where
+// no RUXMENU.BAT is shows it, and its quit entry ends the loop.
+TEST_F(RunLoop, InitWritesTheUsersMenuThatTheLoopTakes) {
+    const std::string empty = release + "/empty";
+    mkdir(empty.c_str(), 0755);
+    mkdir((empty + "/tmp").c_str(), 0755);
+    const std::string appdata = "SET APPDATA=%CD%\\appdata\r\n";
+    write_file(empty + "/init.bat", through_batch(appdata + "..\\RUXMENU-RUN.EXE --init\r\nECHO first %ERRORLEVEL%\r\n"
+                                                            "..\\RUXMENU-RUN.EXE --init\r\nECHO again %ERRORLEVEL%"));
+    write_file(empty + "/user.bat", through_batch(appdata + "..\\RUXMENU-RUN.EXE"));
+    PipedRun init = run_piped(wine({"init.bat"}), wine_environment(), empty, "", 60000);
+    EXPECT_NE(init.output.find("first 0"), std::string::npos) << init.output << init.errors;
+    EXPECT_NE(init.output.find("again 73"), std::string::npos) << init.output << init.errors;
+    std::string menu = read_file(empty + "/appdata/ruxmenu/menu.bat");
+    EXPECT_EQ(menu.rfind("@ECHO OFF\r\nREM TITLE=My menu\r\n", 0), 0u) << menu;
+    EXPECT_NE(menu.find("\r\nGOTO %1\r\n"), std::string::npos) << menu;
+    struct stat status;
+    EXPECT_EQ(stat((empty + "/appdata/ruxmenu/date.dat").c_str(), &status), 0) << "no schedule file";
+    PtyRun run = pty_start(wine({"user.bat"}), wine_environment(), empty);
+    ASSERT_TRUE(pty_wait_for(run, "My menu", PTY_PATIENCE_MS)) << "the loop did not take the user's menu";
+    pause_reading(run, 500);
+    pty_send(run, "9");
+    EXPECT_EQ(pty_finish(run, PTY_PATIENCE_MS), 0);
+    EXPECT_EQ(shell_output("ls -A '" + empty + "/tmp'"), "") << "a private directory is left";
+}
+
+namespace {
+
 std::vector<std::string> rows_of(const std::string& text) {
     std::vector<std::string> rows;
     size_t start = 0;
