@@ -81,6 +81,7 @@ const char STARTER_MENU[] =
     "exit 99\n";
 #endif
 
+#ifndef _WIN32
 // The program's own check of the file written (ruxmenu --check), in a copy
 // of this process.
 int check_written_menu(void* context) {
@@ -88,6 +89,7 @@ int check_written_menu(void* context) {
     std::vector<char*> vector = as_vector(words);
     return answer_check_request(static_cast<int>(words.size()), vector.data());
 }
+#endif
 
 }  // namespace
 
@@ -125,6 +127,7 @@ void init_user_menu(Run& run) {
         die(CANNOT_CREATE_CODE, own_text_in_locale("%s already exists; it is left as it is"), menu.c_str());
     if (error != 0) die(CANNOT_CREATE_CODE, own_text_in_locale("cannot write %s"), menu.c_str());
     platform_create_new_file((directory + "/date.dat").c_str(), "", 0);
+#ifndef _WIN32   // there the check is RUXMENU.EXE --check
     // What was written is checked as a hand-written menu would be: the
     // report, should the check find anything, goes out with the news.
     char* report = nullptr;
@@ -132,6 +135,7 @@ void init_user_menu(Run& run) {
     int verdict = platform_answer_in_copy(check_written_menu, &menu, -1, &report, &length);
     if (verdict != CHECK_CLEAN && report != nullptr) write_text(2, std::string(report, length));
     free(report);
+#endif
     write_text(1, formatted(own_text_in_locale("wrote %s; start the menu with: %s"), menu.c_str(), run.me.c_str()) + "\n");
     leave(0);
 }

@@ -268,6 +268,7 @@ void refuse_what_windows_lacks(const Run& run) {
 #ifdef _WIN32
     const char* option = run.options.login      ? "--login"
                          : run.confined          ? "--confined"
+                         : !run.options.check_login.empty() ? "--check-login"
                          : run.options.shell != "sh" ? "--shell (RUXMENU_SHELL)"
                                                  : nullptr;
     if (option != nullptr)
@@ -316,7 +317,9 @@ void refuse_what_windows_lacks(const Run& run) {
         leave(0);
     }
     refuse_what_windows_lacks(run);
+#ifndef _WIN32
     if (!run.options.check_login.empty()) check_login(run);
+#endif
     read_system_settings(run);
     if (run.options.login || run.confined) find_login_menu(run, known ? &user : nullptr);
     const std::string& mode = run.options.pause_mode;

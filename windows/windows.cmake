@@ -25,6 +25,8 @@ target_link_options(ruxmenu PRIVATE -s)   # the release carries no debugging sym
 # RUXMENU-RUN.EXE, the loop around the menu: the run's sources on the same
 # platform, with the signal numbers its loop speaks in.
 file(GLOB RUN_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/run/*.cpp)
+# The login check reads the POSIX machine's set-up (passwd, PAM, sshd).
+list(REMOVE_ITEM RUN_SOURCES ${PROJECT_SOURCE_DIR}/run/check_login.cpp)
 add_executable(ruxmenu-run ${RUN_SOURCES} platform/windows/clock.cpp $<TARGET_OBJECTS:windows_platform>)
 target_compile_options(ruxmenu-run PRIVATE -include ${PROJECT_SOURCE_DIR}/platform/windows/signal_numbers.h)
 target_link_libraries(ruxmenu-run PRIVATE ruxcore)

@@ -7,8 +7,10 @@
 #include "platform/windows/signal_numbers.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -549,3 +551,17 @@ void platform_set_environment(const char* const*) {}   // only a login run build
 void platform_hand_directory(const char*, const char*) {}
 bool platform_handed_directory(const char*, const char*) { return false; }
 void platform_prepare_conversions() {}   // the console's Shift-JIS needs none
+
+// Windows keeps no log of entries: the runs that log them (confined ones)
+// are refused there, and the system directory's setting has no syslog to go to.
+void platform_system_log(const char*, const char*) {}
+
+void platform_local_time_text(char* text, size_t size) {
+    time_t now = time(nullptr);
+    struct tm local;
+    if (localtime_s(&local, &now) != 0 || strftime(text, size, "%Y-%m-%dT%H:%M:%S", &local) == 0)
+        snprintf(text, size, "%lld", static_cast<long long>(now));
+}
+
+// A console has no name a log could give.
+bool platform_terminal_name(char*, size_t) { return false; }
