@@ -31,7 +31,7 @@ bool is_keyboard_stop(int signal_number) {
 
 // A confined run ends every process of an entry: a hang-up first, so that
 // each can leave cleanly, then what is left a second later is killed.
-void end_group(int group, bool patient) {
+void end_group(int group, bool patient, bool kill_the_rest) {
     if (group <= 0) return;
     platform_send_signal(-group, SIGHUP);
     platform_send_signal(-group, SIGCONT);
@@ -41,7 +41,7 @@ void end_group(int group, bool patient) {
         }
         platform_sleep(50);
     }
-    platform_send_signal(-group, SIGKILL);
+    if (kill_the_rest) platform_send_signal(-group, SIGKILL);
 }
 
 // A submenu whose opening block's shell ended before it (a shell that dies
@@ -117,7 +117,7 @@ void watch_signals(const Run& run) {
 
 void end_by_signal(Run& run, int signal_number) {
     if (run.confined) {
-        end_group(entry_group, true);
+        end_group(entry_group, true, true);
     } else if (entry_group > 0 && signal_number == SIGHUP) {
         platform_send_signal(-entry_group, SIGHUP);   // as a shell passes a hang-up to its jobs
         platform_send_signal(-entry_group, SIGCONT);
@@ -186,7 +186,7 @@ int run_entry_job(Run& run, const std::string& path, std::vector<std::string> ar
         } else if (changed == 0 && run.entry_deadline > 0 && platform_milliseconds() >= run.entry_deadline) {
             run.deadline_passed = true;   // the whole group ends, as at a hang-up
             run.entry_deadline = 0;
-            end_group(group, true);
+            end_group(group, true, true);
             code = 128 + SIGHUP;
             run.entry_signal = SIGHUP;
         } else if (changed == 0) {
@@ -198,7 +198,11 @@ int run_entry_job(Run& run, const std::string& path, std::vector<std::string> ar
         }
     }
     run.submenu_outlived = wait_for_open_submenu(run);
-    if (run.confined) end_group(group, false);
+    if (run.confined) end_group(group, false, true);
+    // An entry a signal ended (Ctrl-C, Ctrl-\ ) ends whole: what it left in its
+    // group (a program that ignores the signal) would read the keys with the
+    // menu. It is hung up as a closed terminal would hang it up.
+    else if (run.entry_signal != 0 && platform_send_signal(-group, 0) == 0) end_group(group, true, false);
     entry_group = 0;
     if (terminal) {
         platform_hand_terminal(0);

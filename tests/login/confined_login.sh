@@ -612,16 +612,23 @@ title=OWN-MENU
 menu_works own || fail "the entry did not run"
 title=CONFINED-TEST
 grep -qx FOO=1 "$home/entry-env" || fail "the caller's FOO is gone"
-start_case "not confined: Ctrl-\\ in an entry whose program ignores it: the wrapper ends after it"
+# The entry's group alone gets Ctrl-\: its shell ends, the wrapper takes the
+# terminal back, and what the entry left reading the terminal can read
+# nothing more (its group has no shell to bring it back): the keys are the
+# pause's and the menu's alone.
+start_case "not confined: Ctrl-\\ in an entry whose program ignores it: the menu comes back, alone at the keys"
 rm -f "$home/pager-read"
 keys own 6
 shows own PAGER-READING || fail "the entry did not start: $(screen own)"
 keys own 'C-\'
-sleep 1
-! dead own || fail "the session ended while the entry's program ran"
+shows own SIGQUIT || fail "no line naming the signal: $(screen own)"
+! dead own || fail "the session ended with the entry"
 typed own alone
 keys own Enter
-lines "$home/pager-read" 1 || fail "the entry's program did not get the line"
+shows own OWN-MENU || fail "the menu did not come back: $(screen own)"
+[ ! -e "$home/pager-read" ] || fail "the entry's program read what was typed after its entry ended"
+! pid_of PAGER-READING >/dev/null || fail "the entry's program still runs: $(ps -o pid,stat,args -u "$user")"
+keys own 9
 ends own || fail "no end: $(screen own)"
 none_left
 start_case "not confined: the system menu when the user has none"
