@@ -123,6 +123,10 @@ constexpr int JOB_CONTINUED = 3;
 // without waiting: the child's pid, 0 when nothing changed, -1 when there is
 // no such child.
 int platform_job_change(int which, int* how, int* value);
+// Whether child pid went on since its last change was looked at: continued
+// (that report is taken), or stopped again or ended (those reports stay for
+// platform_job_change).
+bool platform_job_went_on(int pid);
 int platform_send_signal(int which, int signal_number);   // kill(2): negative a group
 void platform_stop_self();
 int platform_process_id();

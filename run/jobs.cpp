@@ -82,14 +82,16 @@ void follow_entry_stop(const Run& run, int group, bool terminal) {
 }
 
 // The menu stopped itself on ^Z, its terminal given back: this process
-// follows, unless the job was continued meanwhile (a submenu's menus stop
-// at once, and the shell may continue them before we got here).
+// follows, unless the job went on meanwhile (a submenu's menus stop at once,
+// and the shell may continue them before we got here). The shell's fg
+// continues the whole group, the menu first; a continue of ours on top of it
+// may come late, after the menu's next ^Z, and cancel that stop: the job
+// would never stop again. So the menu is continued only where it still waits
+// in the same stop (we alone were continued).
 void follow_program_stop(int pid) {
-    int how = 0, value = 0;
-    while (platform_job_change(pid, &how, &value) > 0)
-        if (how == JOB_CONTINUED) return;
+    if (platform_job_went_on(pid)) return;
     platform_stop_self();
-    platform_send_signal(pid, SIGCONT);
+    if (!platform_job_went_on(pid)) platform_send_signal(pid, SIGCONT);
 }
 
 int start_or_report(const std::string& path, std::vector<std::string>& arguments, Environment& environment,

@@ -185,6 +185,19 @@ int platform_job_change(int which, int* how, int* value) {
     return pid;
 }
 
+bool platform_job_went_on(int pid) {
+    siginfo_t info;
+    info.si_pid = 0;
+    int got;
+    do got = waitid(P_PID, static_cast<id_t>(pid), &info, WCONTINUED | WNOHANG);
+    while (got < 0 && errno == EINTR);
+    if (got == 0 && info.si_pid != 0) return true;
+    info.si_pid = 0;
+    do got = waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WEXITED | WNOHANG | WNOWAIT);
+    while (got < 0 && errno == EINTR);
+    return got == 0 && info.si_pid != 0;
+}
+
 int platform_send_signal(int which, int signal_number) { return kill(which, signal_number) == 0 ? 0 : errno; }
 void platform_stop_self() { kill(getpid(), SIGSTOP); }
 int platform_process_id() { return getpid(); }
