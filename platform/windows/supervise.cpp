@@ -565,3 +565,6 @@ void platform_local_time_text(char* text, size_t size) {
 
 // A console has no name a log could give.
 bool platform_terminal_name(char*, size_t) { return false; }
+
+// Nothing on Windows stops a job, so nothing of one goes on after a stop.
+bool platform_job_went_on(int) { return false; }
