@@ -49,7 +49,7 @@ wrapper_build=$2      # a build of ruxmenu-run whose system directory is BIN/../
 work=$(mktemp -d /tmp/idle-log.XXXXXX) || exit 1
 chmod 755 "$work"
 sock=rxi$$
-T() { tmux -L "$sock" -f "$work/tmux.conf" "$@"; }
+T() { TMUX_TMPDIR=$work tmux -L "$sock" -f "$work/tmux.conf" "$@"; }   # its socket goes with $work
 daemon=
 cleanup() {
     T kill-server 2>/dev/null
