@@ -1,8 +1,10 @@
 // Answers to the wrapper's questions: text in the locale's codeset on a
 // standard output whose every write is checked, since a shell script runs
-// what it gets and must know when it did not get all of it.
+// what it gets and must know when it did not get all of it; or kept in
+// memory, for ruxmenu-run, which asks in its own process.
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -29,9 +31,27 @@ bool source_utf8 = false;
 #ifndef _WIN32
 iconv_t conversion = (iconv_t)-1;   // none: the bytes pass as they are
 #endif
+// An answer kept in memory for this process instead of written out.
+bool in_memory = false;
+char* kept = nullptr;
+size_t kept_length = 0;
+
+// Appends the buffer to what is kept; false without memory.
+bool keep_buffer() {
+    char* grown = static_cast<char*>(realloc(kept, kept_length + buffered + 1));
+    if (grown == nullptr) {
+        write_error = ENOMEM;
+        return false;
+    }
+    kept = grown;
+    memcpy(kept + kept_length, buffer, buffered);
+    kept_length += buffered;
+    return true;
+}
 
 bool flush_buffer() {
-    for (size_t done = 0; done < buffered && write_error == 0;) {
+    if (in_memory && write_error == 0) keep_buffer();
+    for (size_t done = 0; !in_memory && done < buffered && write_error == 0;) {
         ssize_t n = write(STDOUT_FILENO, buffer + done, buffered - done);
         if (n > 0) done += static_cast<size_t>(n);
         else if (n == 0) write_error = EIO;
@@ -148,8 +168,32 @@ bool answer_bytes(const char* bytes, size_t count) {
     return true;
 }
 
+void begin_answer_in_memory() {
+    in_memory = true;
+    free(kept);
+    kept = nullptr;
+    kept_length = 0;
+    buffered = 0;
+    write_error = 0;
+}
+
+int take_answer_in_memory(char** text, size_t* length) {
+    flush_buffer();
+    in_memory = false;
+    int error = write_error;
+    write_error = 0;
+    *text = kept;
+    *length = kept_length;
+    kept = nullptr;
+    kept_length = 0;
+    if (error != 0 || *text != nullptr) return error;
+    *text = static_cast<char*>(malloc(1));   // an empty answer
+    return *text != nullptr ? 0 : ENOMEM;
+}
+
 int finish_answer() {
     flush_buffer();
+    if (in_memory) return write_error;
     if (close(STDOUT_FILENO) != 0 && write_error == 0) write_error = errno;
     return write_error;
 }

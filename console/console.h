@@ -284,6 +284,11 @@ bool answer_bytes(const char* bytes, size_t count);   // unconverted
 // Flushes and closes standard output: 0, or the errno value of the first
 // failed write or of the close.
 int finish_answer();
+// The same answer kept in this process's memory instead (standard output and
+// the signals untouched), until take_answer_in_memory hands it over: 0 with
+// the bytes in *text (malloc'd, *length of them), or the errno value.
+void begin_answer_in_memory();
+int take_answer_in_memory(char** text, size_t* length);
 
 // ---- text helpers (text.cpp) ----
 int compare_text(const char* a, const char* b);

@@ -1,8 +1,11 @@
 // The program's readers answer what the menu file, the launch file and the
-// blocks hold: the same code as the menu's, run in a forked copy of this
-// process so that each answer starts from the reader's first state and no
-// second program is started. Windows makes no copies of a process: there
-// the menu program answers, from the same readers.
+// blocks hold: the same code as the menu's, never a second program. The
+// readers of the launch line and of a block keep nothing from one answer to
+// the next and answer in this process; the others (the menu file read whole
+// for a title, the settings for the launch file) answer in a forked copy of
+// this process, so that each answer starts from the readers' first state.
+// Windows makes no copies of a process: there the menu program answers,
+// from the same readers.
 #include <cstdlib>
 
 #include "run/run.h"
@@ -14,17 +17,27 @@ namespace run {
 namespace {
 
 struct Question {
-    std::vector<std::string> words;
+    std::vector<std::string> words;   // as the program's command line: its name first
+    int input;
     std::string terminal;
 };
 
 int answer(void* context) {
     Question* question = static_cast<Question*>(context);
-    std::vector<std::string> words = {"ruxmenu"};
-    words.insert(words.end(), question->words.begin(), question->words.end());
-    std::vector<char*> vector = as_vector(words);
+    std::vector<char*> vector = as_vector(question->words);
     if (!question->terminal.empty()) setenv("RUXMENU_TERMINAL", question->terminal.c_str(), 1);
-    return answer_wrapper_question(static_cast<int>(words.size()), vector.data());
+    return answer_wrapper_question(static_cast<int>(vector.size()) - 1, vector.data());
+}
+
+// The same question here: -1 when only a copy answers it. The terminal's
+// finding is handed over as the copy gets it, and taken back after.
+int answer_here(Question* question, char** text, size_t* length) {
+    std::vector<char*> vector = as_vector(question->words);
+    bool handed = !question->terminal.empty() && platform_environment("RUXMENU_TERMINAL") == nullptr;
+    if (handed) setenv("RUXMENU_TERMINAL", question->terminal.c_str(), 1);
+    int status = answer_question_in_memory(static_cast<int>(vector.size()) - 1, vector.data(), question->input, text, length);
+    if (handed) unsetenv("RUXMENU_TERMINAL");
+    return status;
 }
 
 }  // namespace
@@ -41,8 +54,10 @@ Answer ask(const std::vector<std::string>& question, int input, const std::strin
     std::vector<char*> vector = as_vector(words);
     result.status = platform_answer_from_program(current->program.c_str(), vector.data(), input, &text, &length);
 #else
-    Question asked{question, terminal};
-    result.status = platform_answer_in_copy(answer, &asked, input, &text, &length);
+    Question asked{{"ruxmenu"}, input, terminal};
+    asked.words.insert(asked.words.end(), question.begin(), question.end());
+    result.status = answer_here(&asked, &text, &length);
+    if (result.status < 0) result.status = platform_answer_in_copy(answer, &asked, input, &text, &length);
 #endif
     if (text != nullptr) result.text.assign(text, length);
     free(text);

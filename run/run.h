@@ -1,7 +1,7 @@
 // ruxmenu-run: runs the menu in a loop and carries out the entries it
 // chooses, as the batch file around it does on MS-DOS. The menu file, the
-// launch file and the blocks are read by the program's own readers (in a
-// forked copy of this process, never a second program); the operating
+// launch file and the blocks are read by the program's own readers (here or
+// in a forked copy of this process, never a second program); the operating
 // system is reached through platform/platform.h alone.
 #pragma once
 
@@ -127,8 +127,9 @@ struct Answer {
     std::string text;
 };
 // A question of the program's readers (--menu-file, --launch-line...),
-// answered by this program's own copy of them in a child process; input, if
-// not negative, is its standard input. environment: RUXMENU_TERMINAL to hand
+// answered by this program's own copy of them, in this process where the
+// readers keep nothing between answers, else in a child process; input, if
+// not negative, is what they read as standard input. environment: RUXMENU_TERMINAL to hand
 // over, or empty.
 Answer ask(const std::vector<std::string>& question, int input, const std::string& terminal);
 std::string first_line(const std::string& text);

@@ -25,6 +25,8 @@ constexpr int LINE_NO_ENTRY = 3;       // no menu file and key in the line
 constexpr int LINE_REFUSED = 4;        // longer than the program writes, or a NUL byte
 constexpr int OPTION_ROOM = 300;       // a key, the option text, the blanks and line ends
 
+int answer_input = 0;                  // where the launch line is read from
+
 // Closes the answer; status, or 1 with a message when it did not all go out.
 int finish(int status) {
     int error = finish_answer();
@@ -76,7 +78,7 @@ char* name_in_line(const char* name) {
 long read_input(char* text, long bound) {
     long count = 0;
     for (;;) {
-        int got = platform_read_file(0, text + count, static_cast<int>(bound + 1 - count));
+        int got = platform_read_file(answer_input, text + count, static_cast<int>(bound + 1 - count));
         if (got <= 0) break;
         count += got;
         if (count > bound) return -1;
@@ -123,15 +125,11 @@ long find_line(const char* text, long length, const char* form, bool* named) {
     return *named ? start + form_length + 1 : start;
 }
 
-// "m" alone when the line names menu (the name kept whole, CR and line feeds
-// included), else "m" and the line's first word; then the key and the option
-// words, one a line.
-int answer_launch_line(const char* menu) {
-    char* form = name_in_line(menu);
-    long bound = form != nullptr ? static_cast<long>(strlen(form)) + OPTION_ROOM : 0;
-    char* text = form != nullptr ? static_cast<char*>(malloc(static_cast<size_t>(bound) + 1)) : nullptr;
-    if (text == nullptr)
-        fail_program(own_text_in_locale("cannot allocate the launch line"), nullptr, ENOMEM);
+// The line read into text (room for bound bytes and a NUL), form the menu
+// file's name as the line holds it: "m" alone when the line names that menu
+// (the name kept whole, CR and line feeds included), else "m" and the line's
+// first word; then the key and the option words, one a line.
+int answer_read_line(const char* form, char* text, long bound) {
     long length = read_input(text, bound);
     if (length < 0 || memchr(text, '\0', static_cast<size_t>(length)) != nullptr) return finish(LINE_REFUSED);
     text[length] = '\0';
@@ -154,6 +152,18 @@ int answer_launch_line(const char* menu) {
     if (key == end) return finish(LINE_NO_ENTRY);
     answer_words(text + rest, end - rest);
     return finish(0);
+}
+
+int answer_launch_line(const char* menu) {
+    char* form = name_in_line(menu);
+    long bound = form != nullptr ? static_cast<long>(strlen(form)) + OPTION_ROOM : 0;
+    char* text = form != nullptr ? static_cast<char*>(malloc(static_cast<size_t>(bound) + 1)) : nullptr;
+    if (text == nullptr)
+        fail_program(own_text_in_locale("cannot allocate the launch line"), nullptr, ENOMEM);
+    int status = answer_read_line(form, text, bound);
+    free(text);
+    free(form);
+    return status;
 }
 
 int answer_block(const char* menu, const char* key, bool numbered) {
@@ -198,6 +208,19 @@ int answer_entry_title(const char* menu, const char* key) {
 }
 
 }  // namespace
+
+int answer_question_in_memory(int argc, char** argv, int input, char** text, size_t* length) {
+    bool launch_line = argc == 3 && compare_text(argv[1], "--launch-line") == 0;
+    bool numbered = argc == 4 && compare_text(argv[1], "--numbered-block") == 0;
+    bool block = numbered || (argc == 4 && compare_text(argv[1], "--block") == 0);
+    if (!launch_line && !block) return -1;
+    begin_answer_in_memory();
+    answer_input = input;
+    int status = launch_line ? answer_launch_line(argv[2]) : answer_block(argv[2], argv[3], numbered);
+    answer_input = 0;
+    int error = take_answer_in_memory(text, length);
+    return error == 0 ? status : 1;
+}
 
 int answer_wrapper_question(int argc, char** argv) {
     if (argc < 2) return -1;

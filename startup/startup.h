@@ -47,6 +47,12 @@ bool read_launch_settings(int argc, char** argv);
 // --block, --numbered-block, --entry-title) answered on standard output: the exit status, or -1 when the
 // command line asks none.
 int answer_wrapper_question(int argc, char** argv);
+// The same for the questions whose readers keep nothing from one answer to
+// the next (--launch-line, --block, --numbered-block), answered in this
+// process: the answer in *text (malloc'd, *length bytes), the launch line
+// read from input. The exit status the question would have, or -1 for any
+// other question (a forked copy answers those, from the readers' first state).
+int answer_question_in_memory(int argc, char** argv, int input, char** text, size_t* length);
 
 // ---- a menu in a stack of menus (menu_stack.cpp) ----
 // What the wrapper's environment says: a submenu, and the state file.

@@ -2,6 +2,7 @@
 // order of header and command-line settings, the defaults and the exit row.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -270,5 +271,49 @@ TEST(StartupText, CutToDirectory) {
         std::string path = c.path;
         EXPECT_EQ(path.data(), cut_to_directory(path.data()));
         EXPECT_STREQ(c.directory, path.c_str()) << c.path;
+    }
+}
+
+// The wrapper asks the launch line and the block in its own process, cycle
+// after cycle: each answer is the one a fresh copy gives, nothing of the
+// one before (a refused line, a block not found) is carried over, and its
+// standard output stays open. The other questions are left to a copy.
+TEST_F(Startup, WrapperQuestionsAnsweredOneAfterAnotherInOneProcess) {
+    ASSERT_TRUE(write_file("menu.bat", "REM TITLE=t\n:1 one\nREM x\necho one\n:2 empty\nREM only\n:3 three\necho 3\n"));
+    const std::string long_line = "menu.bat 1 " + std::string(400, 'w') + "\r\n";
+    const struct {
+        std::vector<std::string> question;
+        std::string input;
+        int status;
+        std::string answer;
+    } cases[] = {
+        {{"--launch-line", "menu.bat"}, "menu.bat 1\r\n", 0, "m\n1\n"},
+        {{"--launch-line", "menu.bat"}, long_line, 4, ""},
+        {{"--launch-line", "menu.bat"}, "other.bat 3 a  b\r\n", 0, "mother.bat\n3\na\nb\n"},
+        {{"--launch-line", "menu.bat"}, "\r\n", 3, "m"},
+        {{"--numbered-block", "menu.bat", "1"}, "", 0, "\n\n\necho one\n"},
+        {{"--numbered-block", "menu.bat", "7"}, "", 2, ""},
+        {{"--block", "menu.bat", "2"}, "", 3, ""},
+        {{"--block", "menu.bat", "3"}, "", 0, "echo 3\n"},
+        {{"--entry-title", "menu.bat", "1"}, "", -1, ""},
+        {{"--launch-path", "menu.bat"}, "", -1, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.question[0] + " " + c.question.back());
+        ASSERT_TRUE(write_file("line", c.input));
+        int input = open("line", O_RDONLY);
+        ASSERT_GE(input, 0);
+        std::vector<std::string> words = {"ruxmenu"};
+        words.insert(words.end(), c.question.begin(), c.question.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(&word[0]);
+        argv.push_back(nullptr);
+        char* text = nullptr;
+        size_t length = 0;
+        EXPECT_EQ(c.status, answer_question_in_memory(static_cast<int>(words.size()), argv.data(), input, &text, &length));
+        close(input);
+        EXPECT_EQ(c.answer, text != nullptr ? std::string(text, length) : std::string());
+        free(text);
+        EXPECT_NE(-1, fcntl(STDOUT_FILENO, F_GETFD));
     }
 }
