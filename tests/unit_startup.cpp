@@ -274,6 +274,7 @@ TEST(StartupText, CutToDirectory) {
     }
 }
 
+#ifndef _WIN32   // on Windows the menu program answers the wrapper
 // The wrapper asks the launch line and the block in its own process, cycle
 // after cycle: each answer is the one a fresh copy gives, nothing of the
 // one before (a refused line, a block not found) is carried over, and its
@@ -317,3 +318,4 @@ TEST_F(Startup, WrapperQuestionsAnsweredOneAfterAnotherInOneProcess) {
         EXPECT_NE(-1, fcntl(STDOUT_FILENO, F_GETFD));
     }
 }
+#endif
