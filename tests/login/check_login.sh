@@ -44,12 +44,7 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-bin=$work/bin
-etc=$work/etc
-home=$work/home
-mkdir "$bin" "$etc" "$home" "$work/pam.d"
-cp "$real" "$bin/ruxmenu"
-cp "$wrapper_build" "$bin/ruxmenu-run"
+install_in_work "$work/pam.d"
 useradd -M -d "$home" -s "$bin/ruxmenu-run" "$user" 2>"$work/useradd.err" ||
     skip "useradd failed: $(cat "$work/useradd.err")"
 

@@ -67,13 +67,7 @@ trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM HUP
 
-bin=$work/bin
-etc=$work/etc
-home=$work/home
-mkdir "$bin" "$etc" "$home" "$work/syslog"
-cp "$real" "$bin/ruxmenu"
-cp "$wrapper_build" "$bin/ruxmenu-run"
-chmod 755 "$bin/ruxmenu" "$bin/ruxmenu-run"
+install_in_work "$work/syslog"
 usermod -d "$home" -s "$bin/ruxmenu-run" "$user" 2>/dev/null
 chown "$user" "$home"
 : >"$etc/confined"

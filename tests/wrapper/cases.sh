@@ -12,3 +12,16 @@ fail() {
     printf 'FAIL %s: %s\n' "$name" "$*"
     failures=$((failures + 1))
 }
+
+# The installation a login test runs in $work: the program and a build of
+# the wrapper that looks for its system directory in $work/etc, and the
+# user's home; the directories named go beside them.
+install_in_work() {
+    bin=$work/bin
+    etc=$work/etc
+    home=$work/home
+    mkdir "$bin" "$etc" "$home" "$@"
+    cp "$real" "$bin/ruxmenu"
+    cp "$wrapper_build" "$bin/ruxmenu-run"
+    chmod 755 "$bin/ruxmenu" "$bin/ruxmenu-run"
+}
